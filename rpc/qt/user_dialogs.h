@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+namespace qm {
+
+class TRPCCall;
+
+// The dialogs that the print server's calls open. Qt dialogs in the program, a scripted
+// stand-in in tests. Every call is modal: it returns when the user has closed the dialog.
+class UserDialogs {
+ public:
+  enum class Answer { Yes, YesToAll, Cancel, None };
+
+  virtual ~UserDialogs() = default;
+  // Restores the application and brings it to the foreground.
+  virtual void BringToFront() = 0;
+  // The plain message box with one OK button.
+  virtual void ShowMessage(const std::string& text) = 0;
+  // The confirmation dialog: Yes and Cancel, and Yes to all when offered.
+  virtual Answer Confirm(const std::string& text, bool offerYesToAll) = 0;
+  // The data-entry dialog for the entries 1..AskAnz; writes the typed values into AskValue.
+  virtual void AskDatas(TRPCCall& call) = 0;
+  // Shut-down: ends every open dialog at once, without an answer.
+  virtual void CloseAll() = 0;
+};
+
+}  // namespace qm

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/log.h"
+
+namespace qm {
+
+// One exchange of the print server: the request as it is framed and decoded, and the
+// replies built from it. Each connection owns its own record.
+class TRPCCall {
+ public:
+  static constexpr int kMaxAsk = 100;
+  static constexpr std::size_t kMaxHeader = 64 * 1024;
+  static constexpr std::int32_t kMaxContentLength = 1024 * 1024;
+
+  // tolerant: also accept HTTP/1.1, header names in any case and order, any blank after
+  // the colon and Content-Type parameters.
+  explicit TRPCCall(Log& log, bool tolerant = false);
+
+  std::string Befehl;
+  std::string DialogText;
+  std::string DialogConfirm;
+  // Indexed 1..kMaxAsk; entry 0 is unused.
+  std::array<std::string, kMaxAsk + 1> AskLabel;
+  std::array<std::string, kMaxAsk + 1> AskName;
+  std::array<std::string, kMaxAsk + 1> AskValue;
+  std::int32_t AskAnz = 0;
+  std::string PeerIP;
+  std::string Header;
+  std::int32_t ContentLength = 0;
+  std::string Content;
+  std::string ContentType;
+  bool HeaderReceived = false;
+  bool CallDecoded = false;
+  bool PeerAccepted = false;
+
+  // Back to an empty exchange (every field, decoded ones included).
+  void Clear();
+
+  // Takes one block of received bytes. True when the bytes were taken (a request still
+  // incomplete, or complete and decoded: see CallDecoded); false when refused or not decodable.
+  bool ReceiveMessage(std::string_view block);
+
+  // The value response of one typed value ("base64", "boolean", "string", "int").
+  std::string BuildResponse(std::string_view typeName, std::string_view value) const;
+  // The "askDatas" struct response from AskAnz, AskName and AskValue.
+  std::string BuildAskResponse() const;
+  // The HTTP/1.0 header for a body of the given length, ending with the empty line.
+  static std::string BuildHttpHeader(std::int32_t bodyLength);
+
+ private:
+  bool xmldecode();
+  bool FindTag(std::string_view name, std::string& field);
+  int GetParams(std::vector<std::string>& list);
+
+  Log& log_;
+  bool tolerant_;
+  // ... framing state private to the implementation
+};
+
+}  // namespace qm
