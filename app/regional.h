@@ -21,6 +21,9 @@ struct RegionalSettings {
 // Reads the forms from the operating system's locale data (the environment's locale).
 RegionalSettings ReadRegionalSettings();
 
+// The local date and time now.
+std::tm LocalNow();
+
 // Formats a broken-down time with one of the patterns above, without the C locale.
 std::string FormatDateTime(const std::string& pattern, const std::tm& t);
 

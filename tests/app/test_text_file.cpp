@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/text_file.h"
+
+namespace qm {
+namespace {
+
+class TextFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("qm_text_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string Write(const std::string& content) {
+    const auto path = dir_ / "f.txt";
+    std::ofstream(path, std::ios::binary) << content;
+    return path.string();
+  }
+  std::filesystem::path dir_;
+};
+
+TEST_F(TextFileTest, JoinsLinesWithCrLfWhateverTheirEnds) {
+  const TextFile file = ReadTextLines(Write("a\nb\r\nc\rd"));
+  EXPECT_EQ(file.status, TextFileStatus::Ok);
+  EXPECT_EQ(file.text, "a\r\nb\r\nc\r\nd\r\n");
+  EXPECT_EQ(ReadTextLines(Write("x\r\n")).text, "x\r\n");
+  EXPECT_EQ(ReadTextLines(Write("\n\n")).text, "\r\n\r\n");
+  EXPECT_EQ(ReadTextLines(Write("")).text, "");
+}
+
+TEST_F(TextFileTest, MissingFolderAndEmptyPath) {
+  EXPECT_EQ(ReadTextLines((dir_ / "nope").string()).status, TextFileStatus::Missing);
+  EXPECT_EQ(ReadTextLines("").status, TextFileStatus::Missing);
+  EXPECT_EQ(ReadTextLines(dir_.string()).status, TextFileStatus::Unreadable);
+  EXPECT_FALSE(FileExists(dir_.string()));
+  EXPECT_FALSE(FileExists(""));
+}
+
+TEST_F(TextFileTest, ReadsAtMostTheLimit) {
+  const TextFile file = ReadTextLines(Write(std::string(5000, 'x')), 1000);
+  EXPECT_EQ(file.text, std::string(1000, 'x') + "\r\n");
+}
+
+}  // namespace
+}  // namespace qm
