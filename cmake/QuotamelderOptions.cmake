@@ -42,3 +42,16 @@ function(quotamelder_add_test name)
   target_compile_definitions(${name} PRIVATE QM_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
   set_tests_properties(${name} PROPERTIES TIMEOUT 300)
 endfunction()
+
+# clang-format over every source of the project.
+find_program(CLANG_FORMAT clang-format)
+if(CLANG_FORMAT)
+  file(GLOB_RECURSE quotamelder_format_sources CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/app/*.cpp ${PROJECT_SOURCE_DIR}/app/*.h
+    ${PROJECT_SOURCE_DIR}/rpc/*.cpp ${PROJECT_SOURCE_DIR}/rpc/*.h
+    ${PROJECT_SOURCE_DIR}/quota/*.cpp ${PROJECT_SOURCE_DIR}/quota/*.h
+    ${PROJECT_SOURCE_DIR}/ui/*.cpp ${PROJECT_SOURCE_DIR}/ui/*.h
+    ${PROJECT_SOURCE_DIR}/tests/*.cpp ${PROJECT_SOURCE_DIR}/tests/*.h
+    ${PROJECT_SOURCE_DIR}/bench/*.cpp ${PROJECT_SOURCE_DIR}/fuzz/*.cpp)
+  add_custom_target(format COMMAND ${CLANG_FORMAT} -i ${quotamelder_format_sources} VERBATIM)
+endif()
