@@ -59,9 +59,29 @@ class TRPCCall {
   bool FindTag(std::string_view name, std::string& field);
   int GetParams(std::vector<std::string>& list);
 
+  // Where the exchange stands; kHeader and kBody collect bytes until their part is complete.
+  enum class Phase { kHeader, kBody, kDecoded, kRefused };
+
+  bool TakeHeaderBytes(std::string_view block);
+  bool TakeBodyBytes(std::string_view block);
+  bool DecodeBody();
+  void ReadHeaderFields();
+  void ReadHeaderFieldsTolerant();
+  bool ContentTypeAccepted() const;
+  bool DecodeAskDatas();
+  void ClearDecoded();
+  // The refusal line over the bytes first + second; false.
+  bool Refuse(std::string_view first, std::string_view second);
+  bool RefuseLength(std::size_t bodyBytes);
+
   Log& log_;
   bool tolerant_;
-  // ... framing state private to the implementation
+  Phase phase_ = Phase::kHeader;
+  // Header bytes, or body bytes, collected so far (bounded by kMaxHeader and kMaxContentLength).
+  std::string pending_;
+  // The block that completed the header carried body bytes: decides the lines of the decode.
+  bool bodyWithHeader_ = false;
+  std::string contentLengthText_;
 };
 
 }  // namespace qm

@@ -1,0 +1,115 @@
+#include "rpc/rpc_call_text.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstring>
+
+namespace qm {
+
+CutScanner::CutScanner(std::string_view text, std::string_view open, std::string_view close)
+    : text_(text), open_(open), close_(close), keep_(std::max(open.size(), close.size()) - 1) {}
+
+std::size_t CutScanner::Find(std::string_view needle) const {
+  if (!carry_.empty()) {
+    // Only an occurrence that starts in the carried bytes needs the joined view.
+    std::string joint = carry_;
+    joint.append(text_.substr(pos_, needle.size() - 1));
+    const std::size_t at = joint.find(needle);
+    if (at < carry_.size()) return at;
+  }
+  const std::size_t at = text_.find(needle, pos_);
+  return at == std::string_view::npos ? at : carry_.size() + (at - pos_);
+}
+
+std::optional<std::string_view> CutScanner::Next() {
+  if (done_) return std::nullopt;
+  const std::size_t b = Find(open_);
+  const std::size_t c = b == std::string_view::npos ? b : Find(close_);
+  if (c == std::string_view::npos || c <= b) {
+    done_ = true;
+    return std::nullopt;
+  }
+  // Neither marker lies wholly in the carried bytes (each was searched first), so the bytes
+  // between them and the cut's end lie in text_.
+  const std::size_t carried = carry_.size();
+  const std::size_t from = b + open_.size();
+  const std::string_view between =
+      c < from ? std::string_view() : text_.substr(pos_ + (from - carried), c - from);
+
+  // The kept bytes are the working copy before b; carry their tail.
+  if (b <= carried) {
+    carry_.resize(b);
+  } else if (b - carried >= keep_) {
+    carry_.assign(text_.substr(pos_ + (b - carried) - keep_, keep_));
+  } else {
+    carry_.append(text_.substr(pos_, b - carried));
+  }
+  if (carry_.size() > keep_) carry_.erase(0, carry_.size() - keep_);
+  pos_ += c + close_.size() - carried;
+  return between;
+}
+
+namespace {
+
+char Lower(char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch + ('a' - 'A')) : ch; }
+
+}  // namespace
+
+std::size_t FindLowered(std::string_view text, std::string_view loweredNeedle) {
+  if (loweredNeedle.empty()) return 0;
+  if (text.size() < loweredNeedle.size()) return std::string_view::npos;
+  const char first = loweredNeedle.front();
+  const bool firstHasCapital = first >= 'a' && first <= 'z';
+  const std::size_t last = text.size() - loweredNeedle.size();
+  std::size_t i = 0;
+  while (i <= last) {
+    if (!firstHasCapital) {
+      // The markers begin with '<', which has no capital: let memchr skip to candidates.
+      const void* hit = std::memchr(text.data() + i, first, last - i + 1);
+      if (hit == nullptr) return std::string_view::npos;
+      i = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+    } else if (Lower(text[i]) != first) {
+      ++i;
+      continue;
+    }
+    std::size_t k = 1;
+    while (k < loweredNeedle.size() && Lower(text[i + k]) == loweredNeedle[k]) ++k;
+    if (k == loweredNeedle.size()) return i;
+    ++i;
+  }
+  return std::string_view::npos;
+}
+
+bool EqualsLowered(std::string_view text, std::string_view loweredWord) {
+  if (text.size() != loweredWord.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (Lower(text[i]) != loweredWord[i]) return false;
+  }
+  return true;
+}
+
+std::string Decimal(std::int64_t value) {
+  std::array<char, 24> digits{};
+  const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value);
+  return std::string(digits.data(), result.ptr);
+}
+
+std::optional<std::int32_t> ParseInt32(std::string_view text) {
+  // from_chars takes a minus but no plus; a plus must be followed by a digit.
+  if (!text.empty() && text.front() == '+') {
+    text.remove_prefix(1);
+    if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
+  }
+  std::int32_t value = 0;
+  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::size_t Position(std::string_view text, std::string_view needle) {
+  const std::size_t at = text.find(needle);
+  return at == std::string_view::npos ? 0 : at + 1;
+}
+
+}  // namespace qm

@@ -1,0 +1,138 @@
+#include "rpc/xml_help.h"
+
+#include <array>
+#include <charconv>
+#include <cstdint>
+
+namespace qm {
+
+std::string TextBetween(std::string_view text, std::string_view startMarker, std::string_view endMarker) {
+  if (startMarker.empty() || text.empty()) return {};
+  const std::size_t start = text.find(startMarker);
+  if (start == std::string_view::npos) return {};
+  const std::string_view rest = text.substr(start + startMarker.size());
+  // The end marker counts only after the start marker.
+  const std::size_t end = endMarker.empty() ? std::string_view::npos : rest.find(endMarker);
+  return std::string(end == std::string_view::npos ? rest : rest.substr(0, end));
+}
+
+namespace {
+
+constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr std::int8_t kSkip = -1;
+constexpr std::int8_t kPad = -2;
+
+constexpr std::array<std::int8_t, 256> MakeDecodeTable() {
+  std::array<std::int8_t, 256> table{};
+  for (auto& entry : table) entry = kSkip;
+  for (std::size_t i = 0; i < kAlphabet.size(); ++i) {
+    table[static_cast<unsigned char>(kAlphabet[i])] = static_cast<std::int8_t>(i);
+  }
+  table[static_cast<unsigned char>('=')] = kPad;
+  return table;
+}
+
+constexpr std::array<std::int8_t, 256> kDecode = MakeDecodeTable();
+
+}  // namespace
+
+std::string StrToBase64(std::string_view data) {
+  std::string out;
+  out.resize((data.size() + 2) / 3 * 4);
+  const auto* in = reinterpret_cast<const unsigned char*>(data.data());
+  std::size_t i = 0;
+  std::size_t o = 0;
+  for (; i + 3 <= data.size(); i += 3) {
+    const std::uint32_t v = (std::uint32_t{in[i]} << 16) | (std::uint32_t{in[i + 1]} << 8) | in[i + 2];
+    out[o++] = kAlphabet[(v >> 18) & 63];
+    out[o++] = kAlphabet[(v >> 12) & 63];
+    out[o++] = kAlphabet[(v >> 6) & 63];
+    out[o++] = kAlphabet[v & 63];
+  }
+  const std::size_t left = data.size() - i;
+  if (left > 0) {
+    std::uint32_t v = std::uint32_t{in[i]} << 16;
+    if (left == 2) v |= std::uint32_t{in[i + 1]} << 8;
+    out[o++] = kAlphabet[(v >> 18) & 63];
+    out[o++] = kAlphabet[(v >> 12) & 63];
+    out[o++] = left == 2 ? kAlphabet[(v >> 6) & 63] : '=';
+    out[o++] = '=';
+  }
+  return out;
+}
+
+std::string Base64ToStr(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() / 4 * 3 + 2);
+  std::uint32_t acc = 0;
+  int group = 0;
+  for (const char ch : text) {
+    const std::int8_t v = kDecode[static_cast<unsigned char>(ch)];
+    if (v == kPad) break;
+    if (v == kSkip) continue;
+    acc = (acc << 6) | static_cast<std::uint32_t>(v);
+    if (++group == 4) {
+      out.push_back(static_cast<char>((acc >> 16) & 0xFF));
+      out.push_back(static_cast<char>((acc >> 8) & 0xFF));
+      out.push_back(static_cast<char>(acc & 0xFF));
+      acc = 0;
+      group = 0;
+    }
+  }
+  // A final group of two or three characters carries one or two bytes; a lone one carries none.
+  if (group == 2) {
+    out.push_back(static_cast<char>((acc >> 4) & 0xFF));
+  } else if (group == 3) {
+    out.push_back(static_cast<char>((acc >> 10) & 0xFF));
+    out.push_back(static_cast<char>((acc >> 2) & 0xFF));
+  }
+  return out;
+}
+
+std::string NormDecimal(std::string_view text, const RegionalSettings& regional) {
+  std::string out(text);
+  std::size_t mark = out.find('.');
+  if (mark == std::string::npos) mark = out.find(',');
+  if (mark != std::string::npos) out[mark] = regional.DecimalSeparator;
+  return out;
+}
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32) text.remove_prefix(1);
+  while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32) text.remove_suffix(1);
+  return text;
+}
+
+namespace {
+
+// An empty part or one beyond the signed 32-bit range counts as 256, so it fails the check.
+std::int64_t PartValue(std::string_view part) {
+  std::int32_t value = 0;
+  const auto [ptr, ec] = std::from_chars(part.data(), part.data() + part.size(), value);
+  if (part.empty() || ec != std::errc() || ptr != part.data() + part.size()) return 256;
+  return value;
+}
+
+}  // namespace
+
+bool ValidIP(std::string_view address) {
+  const std::string_view text = Trim(address);
+  int dots = 0;
+  for (const char ch : text) {
+    if (ch == '.') {
+      ++dots;
+    } else if (ch < '0' || ch > '9') {
+      return false;
+    }
+  }
+  if (dots != 3) return false;
+  std::size_t from = 0;
+  for (int i = 0; i < 4; ++i) {
+    const std::size_t dot = i < 3 ? text.find('.', from) : text.size();
+    if (PartValue(text.substr(from, dot - from)) > 255) return false;
+    from = dot + 1;
+  }
+  return true;
+}
+
+}  // namespace qm
