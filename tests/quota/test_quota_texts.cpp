@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <ostream>
+#include <string>
+
+#include "quota/about_text.h"
+#include "quota/desktop_text.h"
+#include "quota/quota_tracker.h"
+
+namespace qm {
+namespace {
+
+struct QuotaTextCase {
+  const char* name;
+  bool english;
+  std::int32_t druckQuota;
+  const char* message;  // the body of the balance message box
+  const char* label3;
+  const char* label2;
+  friend void PrintTo(const QuotaTextCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class QuotaTextTest : public ::testing::TestWithParam<QuotaTextCase> {};
+
+TEST_P(QuotaTextTest, MessageBoxAndDesktopWindowAgree) {
+  const QuotaTextCase& c = GetParam();
+  const RegionalSettings regional = c.english ? RegionalSettings::English() : RegionalSettings::German();
+  EXPECT_EQ(QuotaMessageText(c.druckQuota, regional), std::string("Ihr Druckkontingent beträgt:\r\n\r\n") + c.message);
+  const DesktopQuotaLines lines = DesktopQuotaText(c.druckQuota, regional);
+  EXPECT_EQ(lines.Label3, c.label3);
+  EXPECT_EQ(lines.Label2, c.label2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Balances, QuotaTextTest,
+    ::testing::Values(
+        QuotaTextCase{"Hundredths", false, 5, "0,05 Guthabeneinheiten", "beträgt 0,05", "Guthabeneinheiten"},
+        QuotaTextCase{"Balance", false, 1234, "12,34 Guthabeneinheiten", "beträgt 12,34", "Guthabeneinheiten"},
+        QuotaTextCase{"Exhausted", false, 0, "0,00 Guthabeneinheiten", "beträgt 0,00", "Guthabeneinheiten"},
+        QuotaTextCase{"SmallNegative", false, -50, "-0,50 Guthabeneinheiten", "beträgt -0,50", "Guthabeneinheiten"},
+        QuotaTextCase{"LastKnownNegative", false, -999, "-9,99 Guthabeneinheiten", "beträgt -9,99",
+                      "Guthabeneinheiten"},
+        QuotaTextCase{"NoInformation", false, -1000, "Leider keine Information verfügbar.", "Keine Informationen",
+                      "     verfügbar."},
+        QuotaTextCase{"BelowNoInformation", false, -1200, "Leider keine Information verfügbar.",
+                      "Keine Informationen", "     verfügbar."},
+        QuotaTextCase{"Smallest", false, std::numeric_limits<std::int32_t>::min(),
+                      "Leider keine Information verfügbar.", "Keine Informationen", "     verfügbar."},
+        QuotaTextCase{"EnglishSeparator", true, 1234, "12.34 Guthabeneinheiten", "beträgt 12.34",
+                      "Guthabeneinheiten"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AboutText, SevenLinesWithTheVersionAndNoFinalLineEnd) {
+  EXPECT_EQ(AboutText(),
+            "Quotamelder V 1.7\r\n"
+            "\r\n"
+            "Arbeitet mit dem Druckquotafilter pknotify von CUPS zusammen.\r\n"
+            "Die Message-Texte sollten wie im Auslieferungszustand der paedML lauten,\r\n"
+            "sonst ist die korrekte Angabe der Druckerquota nicht möglich.\r\n"
+            "\r\n"
+            "Lesen Sie die beigelegte Datei \"liesmich\"!");
+}
+
+}  // namespace
+}  // namespace qm
