@@ -1,0 +1,378 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/regional.h"
+#include "app/settings.h"
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every field, so that a case also proves that nothing else moved.
+void ExpectSettings(const Settings& actual, const Settings& expected) {
+  EXPECT_EQ(actual.KonfigDateiPfad, expected.KonfigDateiPfad);
+  EXPECT_EQ(actual.DefClientIP, expected.DefClientIP);
+  EXPECT_EQ(actual.LTCPPort, expected.LTCPPort);
+  EXPECT_EQ(actual.BWarning, expected.BWarning);
+  EXPECT_EQ(actual.BDateiPfad, expected.BDateiPfad);
+  EXPECT_EQ(actual.Debug, expected.Debug);
+  EXPECT_EQ(actual.logDateiPfad, expected.logDateiPfad);
+  EXPECT_EQ(actual.DebugOrLog, expected.DebugOrLog);
+  EXPECT_EQ(actual.AlleErlauben, expected.AlleErlauben);
+  EXPECT_EQ(actual.Tolerant, expected.Tolerant);
+  EXPECT_EQ(actual.IconDateiGruen, expected.IconDateiGruen);
+  EXPECT_EQ(actual.IconDateiGelb, expected.IconDateiGelb);
+  EXPECT_EQ(actual.IconDateiRot, expected.IconDateiRot);
+  EXPECT_EQ(actual.MenueInfo, expected.MenueInfo);
+  EXPECT_EQ(actual.DesktopInfo, expected.DesktopInfo);
+  EXPECT_EQ(actual.XPos, expected.XPos);
+  EXPECT_EQ(actual.YPos, expected.YPos);
+  EXPECT_EQ(actual.FontFarbe, expected.FontFarbe);
+  EXPECT_EQ(actual.FensterFarbe, expected.FensterFarbe);
+  EXPECT_EQ(actual.FarbeGruen, expected.FarbeGruen);
+  EXPECT_EQ(actual.FarbeGelb, expected.FarbeGelb);
+  EXPECT_EQ(actual.FarbeRot, expected.FarbeRot);
+}
+
+// The values of a file that sets no key.
+Settings FileDefaults(const std::string& path) {
+  Settings s;
+  s.KonfigDateiPfad = path;
+  s.DefClientIP = kDefaultClientIP;
+  s.LTCPPort = 7654;
+  s.BWarning = 200;
+  s.XPos = -10;
+  s.YPos = 10;
+  s.FontFarbe = 16777215;
+  s.FensterFarbe = kClBackground;
+  s.FarbeGruen = 32768;
+  s.FarbeGelb = 65535;
+  s.FarbeRot = 255;
+  return s;
+}
+
+// Each test gets fresh folders below the system's temporary folder.
+class ConfigFolder : public testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+    for (char& c : name) {
+      if (c == '/') c = '_';
+    }
+    root_ = fs::temp_directory_path() / ("qm_settings_" + std::to_string(::getpid()) + "_" + name);
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  // A folder below the root, with its final delimiter, as the start-up code passes it.
+  std::string Folder(const std::string& name) const {
+    fs::create_directories(root_ / name);
+    return (root_ / name).string() + "/";
+  }
+  static void Write(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  Configuration ReadWith(const std::string& ini) {
+    const std::string folder = Folder("prog");
+    Write(folder + "quotamelder.ini", ini);
+    return ReadConfiguration({folder}, regional_);
+  }
+
+  fs::path root_;
+  const RegionalSettings regional_ = RegionalSettings::German();
+};
+
+struct FileCase {
+  const char* name;
+  std::string ini;
+  std::function<void(Settings&)> change;  // applied to the values of a file without keys
+  std::string meldung;                    // before the loaded line, which follows when DebugOrLog
+};
+
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
+
+class ReadFile : public ConfigFolder, public testing::WithParamInterface<FileCase> {};
+
+TEST_P(ReadFile, GivesSettingsAndMessage) {
+  const Configuration config = ReadWith(GetParam().ini);
+  ASSERT_TRUE(config.fileFound);
+  EXPECT_EQ(config.missingMessage, "");
+  Settings expected = FileDefaults(config.settings.KonfigDateiPfad);
+  if (GetParam().change) GetParam().change(expected);
+  ExpectSettings(config.settings, expected);
+  std::string meldung = GetParam().meldung;
+  if (expected.DebugOrLog) meldung += "Konfig-Datei " + expected.KonfigDateiPfad + " geladen.";
+  EXPECT_EQ(config.KonfigMeldung, meldung);
+}
+
+const std::string kBadIP = "Fehler: Client IP ung\xC3\xBCltig: ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ReadFile,
+    testing::Values(
+        FileCase{"OnlySectionHeaderGivesEveryDefault", "[Programm]\r\n", {}, ""},
+        FileCase{"EmptyFileGivesEveryDefault", "", {}, ""},
+        FileCase{"ValidClientIPKept", "[Programm]\nClientIP=192.168.0.10\n",
+                 [](Settings& s) { s.DefClientIP = "192.168.0.10"; }, ""},
+        FileCase{"BadOctetRefused",
+                 "[Programm]\nClientIP=192.168.0.300\n",
+                 {},
+                 kBadIP + "192.168.0.300, setze auf 127.0.0.1\r\n"},
+        FileCase{"WildcardRefused", "[Programm]\nClientIP=*\n", {}, kBadIP + "*, setze auf 127.0.0.1\r\n"},
+        FileCase{"EmptyClientIPRefused", "[Programm]\nClientIP=\n", {}, kBadIP + ", setze auf 127.0.0.1\r\n"},
+        FileCase{"RefusalComesBeforeLoadedLine", "[Programm]\nClientIP=host\ndebug=1\n",
+                 [](Settings& s) {
+                   s.Debug = 1;
+                   s.DebugOrLog = true;
+                 },
+                 kBadIP + "host, setze auf 127.0.0.1\r\n"},
+        FileCase{"PortZero", "[Programm]\nPort=0\n", {}, ""},
+        FileCase{"PortNegative", "[Programm]\nPort=-1\n", {}, ""},
+        FileCase{"PortAboveRange", "[Programm]\nPort=65536\n", {}, ""},
+        FileCase{"PortNoNumber", "[Programm]\nPort=abc\n", {}, ""},
+        FileCase{"PortBeyond32Bits", "[Programm]\nPort=4294967297\n", {}, ""},
+        FileCase{"PortHighest", "[Programm]\nPort=65535\n", [](Settings& s) { s.LTCPPort = 65535; }, ""},
+        FileCase{"PortLowest", "[Programm]\nPort=1\n", [](Settings& s) { s.LTCPPort = 1; }, ""},
+        FileCase{"PortHex", "[Programm]\nPort=$1C\n", [](Settings& s) { s.LTCPPort = 28; }, ""},
+        FileCase{"PoormanComma", "[Programm]\npoorman=1,50\n", [](Settings& s) { s.BWarning = 150; }, ""},
+        FileCase{"PoormanPoint", "[Programm]\npoorman=1.50\n", [](Settings& s) { s.BWarning = 150; }, ""},
+        FileCase{"PoormanNegative", "[Programm]\npoorman=-1\n", [](Settings& s) { s.BWarning = -100; }, ""},
+        FileCase{"PoormanNoNumber", "[Programm]\npoorman=abc\n", {}, ""},
+        FileCase{"DebugOne", "[Programm]\ndebug=1\n",
+                 [](Settings& s) {
+                   s.Debug = 1;
+                   s.DebugOrLog = true;
+                 },
+                 ""},
+        FileCase{"DebugLowBitsOnly", "[Programm]\ndebug=256\n", {}, ""},
+        FileCase{"DebugYesIsNoNumber", "[Programm]\ndebug=yes\n", {}, ""},
+        FileCase{"DebugHexLowBits", "[Programm]\ndebug=$101\n",
+                 [](Settings& s) {
+                   s.Debug = 1;
+                   s.DebugOrLog = true;
+                 },
+                 ""},
+        FileCase{"LogFileAloneSwitchesLogging", "[Programm]\nlogDatei=q.log\n",
+                 [](Settings& s) {
+                   s.logDateiPfad = "q.log";
+                   s.DebugOrLog = true;
+                 },
+                 ""},
+        FileCase{"FlagsOfProgramm", "[Programm]\nAlleErlauben=2\nTolerant=1\n",
+                 [](Settings& s) {
+                   s.AlleErlauben = 2;
+                   s.Tolerant = true;
+                 },
+                 ""},
+        FileCase{"TolerantLowBitsOnly", "[Programm]\nTolerant=512\n", {}, ""},
+        FileCase{"WindowColourHex", "[Desktop]\nFensterFarbe=$FF0000\n",
+                 [](Settings& s) { s.FensterFarbe = 16711680; }, ""},
+        FileCase{"WindowColourEmpty", "[Desktop]\nFensterFarbe=\n", {}, ""},
+        FileCase{"WindowColourNoNumber", "[Desktop]\nFensterFarbe=xyz\n",
+                 [](Settings& s) { s.FensterFarbe = 16728128; }, ""},
+        FileCase{"WindowColourDesktopCode", "[Desktop]\nFensterFarbe=$80000001\n", {}, ""},
+        FileCase{"FontColourHex", "[Desktop]\nFontFarbe=$0000FF\n", [](Settings& s) { s.FontFarbe = 255; },
+                 ""},
+        FileCase{"FontColourEmpty", "[Desktop]\nFontFarbe=\n", {}, ""},
+        FileCase{"FontColourNoNumber", "[Desktop]\nFontFarbe=weiss\n", {}, ""},
+        FileCase{"IndicatorColours", "[Desktop]\ngruen=$FF\ngelb=abc\nrot=-1\n",
+                 [](Settings& s) {
+                   s.FarbeGruen = 255;
+                   s.FarbeRot = 0xFFFFFFFFu;
+                 },
+                 ""},
+        FileCase{"DesktopIntegers", "[Desktop]\nMenue=1\nInfo=2\nXPos=0\nYPos=-20\n",
+                 [](Settings& s) {
+                   s.MenueInfo = 1;
+                   s.DesktopInfo = 2;
+                   s.XPos = 0;
+                   s.YPos = -20;
+                 },
+                 ""},
+        FileCase{"PositionsBeyond32Bits", "[Desktop]\nXPos=4294967296\nYPos=$100000000\n", {}, ""},
+        FileCase{"NamesInOtherCase", "[programm]\nPORT=1\n[DESKTOP]\nxpos=5\n",
+                 [](Settings& s) {
+                   s.LTCPPort = 1;
+                   s.XPos = 5;
+                 },
+                 ""},
+        FileCase{"KeysOnlyInTheirSection", "[Programm]\nXPos=5\n[Desktop]\nPort=1\n", {}, ""},
+        FileCase{"QuotedPaths",
+                 "[Programm]\nBalance Datei=\"C:\\Daten\\balance.txt\"\nlogDatei='/var/log/q m.log'\n"
+                 "Icon-Datei-Rot=\"rot.ico'\n",
+                 [](Settings& s) {
+                   s.BDateiPfad = "C:\\Daten\\balance.txt";
+                   s.logDateiPfad = "/var/log/q m.log";
+                   s.DebugOrLog = true;
+                   s.IconDateiRot = "\"rot.ico'";
+                 },
+                 ""},
+        FileCase{"PathBytesKept", "[Programm]\nBalance Datei=/home/j\xC3\xBCrgen/b.txt\n",
+                 [](Settings& s) { s.BDateiPfad = "/home/j\xC3\xBCrgen/b.txt"; }, ""},
+        FileCase{"DuplicateKeyFirstWins", "[Programm]\nPort=1\nport=2\n[Programm]\nPort=3\n",
+                 [](Settings& s) { s.LTCPPort = 1; }, ""},
+        FileCase{"LinesWithoutEqualsIgnored", "[Programm]\nPort\nPort 5\nPort=5\n",
+                 [](Settings& s) { s.LTCPPort = 5; }, ""}),
+    [](const testing::TestParamInfo<FileCase>& info) { return std::string(info.param.name); });
+
+struct FixtureCase {
+  const char* name;
+  const char* file;
+  std::function<void(Settings&)> change;
+};
+
+void PrintTo(const FixtureCase& c, std::ostream* os) { *os << c.name; }
+
+class ReadFixture : public ConfigFolder, public testing::WithParamInterface<FixtureCase> {};
+
+TEST_P(ReadFixture, GivesSettings) {
+  const std::string folder = Folder("prog");
+  fs::copy_file(std::string(QM_TEST_DATA) + "/config/" + GetParam().file, folder + "quotamelder.ini");
+  const Configuration config = ReadConfiguration({folder}, regional_);
+  ASSERT_TRUE(config.fileFound);
+  Settings expected = FileDefaults(folder + "quotamelder.ini");
+  GetParam().change(expected);
+  ExpectSettings(config.settings, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ReadFixture,
+                         testing::Values(FixtureCase{"EveryKeySet", "full.ini",
+                                                     [](Settings& s) {
+                                                       s.DefClientIP = "10.1.2.3";
+                                                       s.LTCPPort = 28;
+                                                       s.BWarning = 150;
+                                                       s.BDateiPfad = "/srv/quota/balance.txt";
+                                                       s.logDateiPfad = "/var/log/quotamelder.log";
+                                                       s.DebugOrLog = true;
+                                                       s.AlleErlauben = 1;
+                                                       s.Tolerant = true;
+                                                       s.IconDateiGruen = "gruen.ico";
+                                                       s.IconDateiGelb = "gelb.ico";
+                                                       s.IconDateiRot = "rot.ico";
+                                                       s.MenueInfo = 1;
+                                                       s.DesktopInfo = 2;
+                                                       s.XPos = 0;
+                                                       s.YPos = -20;
+                                                       s.FontFarbe = 255;
+                                                       s.FensterFarbe = 63;
+                                                       s.FarbeGruen = 0x00FF00;
+                                                       s.FarbeGelb = 0x00FFFF;
+                                                       s.FarbeRot = 255;
+                                                     }},
+                                         FixtureCase{"ByteOrderMarkAndCrLf", "bom_crlf.ini",
+                                                     [](Settings& s) {
+                                                       s.LTCPPort = 8000;
+                                                       s.XPos = 12;
+                                                     }},
+                                         FixtureCase{"CrOnlyLineEnds", "cr_only.ini",
+                                                     [](Settings& s) {
+                                                       s.LTCPPort = 8001;
+                                                       s.YPos = 13;
+                                                     }}),
+                         [](const testing::TestParamInfo<FixtureCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// The values when no file was found at all.
+Settings WithoutFile(const std::string& path) {
+  Settings s;
+  s.KonfigDateiPfad = path;
+  return s;
+}
+
+using MissingFile = ConfigFolder;
+
+TEST_F(MissingFile, OneFolderNamesItsPath) {
+  const std::string folder = Folder("prog");
+  const Configuration config = ReadConfiguration({folder}, regional_);
+  EXPECT_FALSE(config.fileFound);
+  EXPECT_EQ(config.missingMessage, "Konfigurations-Datei nicht gefunden:\r\n" + folder + "quotamelder.ini");
+  EXPECT_EQ(config.KonfigMeldung, "");
+  ExpectSettings(config.settings, WithoutFile(folder + "quotamelder.ini"));
+  EXPECT_EQ(config.settings.FontFarbe, 16777215u);
+  EXPECT_EQ(config.settings.FensterFarbe, kClBackground);
+  EXPECT_EQ(config.settings.DefClientIP, "");
+  EXPECT_EQ(config.settings.LTCPPort, 0);
+}
+
+TEST_F(MissingFile, EveryPlaceLookedAtIsNamed) {
+  const std::string prog = Folder("prog");
+  const std::string system = Folder("etc");
+  const Configuration config = ReadConfiguration({prog, system}, regional_);
+  EXPECT_FALSE(config.fileFound);
+  EXPECT_EQ(config.missingMessage, "Konfigurations-Datei nicht gefunden:\r\n" + prog + "quotamelder.ini\r\n" +
+                                       system + "quotamelder.ini");
+  ExpectSettings(config.settings, WithoutFile(prog + "quotamelder.ini"));
+}
+
+TEST_F(MissingFile, FolderOfThatNameDoesNotCount) {
+  const std::string folder = Folder("prog");
+  fs::create_directory(folder + "quotamelder.ini");
+  const Configuration config = ReadConfiguration({folder}, regional_);
+  EXPECT_FALSE(config.fileFound);
+  ExpectSettings(config.settings, WithoutFile(folder + "quotamelder.ini"));
+}
+
+TEST_F(MissingFile, NoFolderNamesTheBareFileName) {
+  const Configuration config = ReadConfiguration({}, regional_);
+  EXPECT_FALSE(config.fileFound);
+  EXPECT_EQ(config.missingMessage, "Konfigurations-Datei nicht gefunden:\r\nquotamelder.ini");
+}
+
+using SearchOrder = ConfigFolder;
+
+TEST_F(SearchOrder, SecondFolderServesWhenFirstHasNone) {
+  const std::string prog = Folder("prog");
+  const std::string system = Folder("etc");
+  Write(system + "quotamelder.ini", "[Programm]\nPort=4000\n");
+  const Configuration config = ReadConfiguration({prog, system}, regional_);
+  ASSERT_TRUE(config.fileFound);
+  EXPECT_EQ(config.missingMessage, "");
+  EXPECT_EQ(config.settings.KonfigDateiPfad, system + "quotamelder.ini");
+  EXPECT_EQ(config.settings.LTCPPort, 4000);
+}
+
+TEST_F(SearchOrder, FirstFolderWins) {
+  const std::string prog = Folder("prog");
+  const std::string system = Folder("etc");
+  Write(prog + "quotamelder.ini", "[Programm]\nPort=3000\n");
+  Write(system + "quotamelder.ini", "[Programm]\nPort=4000\n");
+  const Configuration config = ReadConfiguration({prog, system}, regional_);
+  EXPECT_EQ(config.settings.KonfigDateiPfad, prog + "quotamelder.ini");
+  EXPECT_EQ(config.settings.LTCPPort, 3000);
+}
+
+TEST_F(SearchOrder, OversizedFileIsReadOnlyInItsFirstMebibyte) {
+  const std::string filler(2 * 1024 * 1024, 'x');
+  const Configuration config = ReadWith("[Programm]\nPort=5000\n;" + filler + "\n[Desktop]\nXPos=1\n");
+  ASSERT_TRUE(config.fileFound);
+  EXPECT_EQ(config.settings.LTCPPort, 5000);
+  EXPECT_EQ(config.settings.XPos, -10);
+}
+
+using IconFile = ConfigFolder;
+
+TEST_F(IconFile, FoundOnlyAsFileInTheFolder) {
+  const std::string folder = Folder("prog");
+  Write(folder + "gruen.ico", "icon");
+  fs::create_directory(folder + "sub.ico");
+  EXPECT_EQ(IconFilePath(folder, "gruen.ico"), folder + "gruen.ico");
+  EXPECT_EQ(IconFilePath(folder, ""), "");
+  EXPECT_EQ(IconFilePath(folder, "gelb.ico"), "");
+  EXPECT_EQ(IconFilePath(folder, "sub.ico"), "");
+  // An absolute name is still appended to the folder, so it names nothing there.
+  EXPECT_EQ(IconFilePath(folder, folder + "gruen.ico"), "");
+}
+
+}  // namespace
+}  // namespace qm
