@@ -17,8 +17,6 @@ class DispatcherHost {
   virtual void ConfirmedJob(std::int32_t cost) = 0;
   // "quitApplication": close the main window, which ends the program.
   virtual void CloseMainWindow() = 0;
-  // "10048": the port is held by another program.
-  virtual void ShowPortInUse(const std::string& text) = 0;
 };
 
 }  // namespace qm

@@ -1,0 +1,202 @@
+#include "rpc/qt/dispatcher.h"
+
+#include "rpc/local_ip.h"
+#include "rpc/qt/connection.h"
+#include "rpc/rpc_call.h"
+
+namespace qm {
+
+namespace {
+
+constexpr std::string_view kCrLf = "\r\n";
+constexpr std::string_view kPortLost = "Drucküberwachung ist ausgefallen - bitte neu anmelden!";
+
+}  // namespace
+
+Dispatcher::Dispatcher(Log& log, Settings& settings, UserDialogs& dialogs, DispatcherHost& host,
+                       std::chrono::milliseconds idleLimit, QObject* parent)
+    : QObject(parent),
+      log_(log),
+      settings_(settings),
+      dialogs_(dialogs),
+      host_(host),
+      LTCPComponent1(log, settings, idleLimit) {
+  connect(&LTCPComponent1, &TcpListener::Accepted, this, &Dispatcher::LTCPComponent1Accept);
+  connect(&LTCPComponent1, &TcpListener::Received, this, &Dispatcher::LTCPComponent1Receive);
+  connect(&LTCPComponent1, &TcpListener::Failed, this, &Dispatcher::LTCPComponent1Error);
+  connect(&LTCPComponent1, &TcpListener::Disconnected, this, &Dispatcher::LTCPComponent1Disconnect);
+}
+
+Dispatcher::~Dispatcher() { Shutdown(); }
+
+bool Dispatcher::Listen(quint16 port) { return LTCPComponent1.Listen(port); }
+
+quint16 Dispatcher::Port() const { return LTCPComponent1.Port(); }
+
+void Dispatcher::Shutdown() {
+  if (shutDown_) return;
+  shutDown_ = true;
+  waiting_.clear();
+  dialogs_.CloseAll();
+  LTCPComponent1.CloseAll();
+}
+
+void Dispatcher::LogLine(std::string_view text) {
+  if (settings_.DebugOrLog) log_.LogMsg(text);
+}
+
+void Dispatcher::LTCPComponent1Accept(Connection* aSocket) {
+  const std::string& peer = aSocket->PeerAddress();
+  if (settings_.DebugOrLog) LogLine("Accept, Adresse: " + peer);
+  TRPCCall& call = aSocket->Call();
+  call.Clear();
+  call.PeerIP = peer;
+  if (call.PeerIP != settings_.DefClientIP && settings_.DefClientIP != "*") {
+    if (settings_.DebugOrLog) {
+      LogLine("Die sendente Client IP (" + call.PeerIP + ") stimmt nicht mit dem erwarteten Wert (" +
+              settings_.DefClientIP + ") überein. Die Verbindung wird deshalb beendet.");
+    }
+    call.PeerAccepted = false;
+    // Closed before any of its bytes are read into the program.
+    aSocket->Abort();
+    return;
+  }
+  call.PeerAccepted = true;
+}
+
+void Dispatcher::LTCPComponent1Receive(Connection* aSocket) {
+  const std::string block = aSocket->GetMessage();
+  if (block.empty()) {
+    LogLine("Warning: Received mit a.Socket.GetMessage aber a=0 !!!\r\n");
+    return;
+  }
+  TRPCCall& call = aSocket->Call();
+  if (!call.PeerAccepted) return;
+  if (settings_.DebugOrLog) LogLine("Received: " + std::string(kCrLf) + "{" + block + "}");
+  if (!call.ReceiveMessage(block)) {
+    LogLine("Datenfehler bei TCP-Receive");
+    return;
+  }
+  if (!call.CallDecoded) return;
+  aSocket->HoldOpen();
+  // Carried out from the event loop: a dialog's modal loop must never run inside readyRead.
+  QMetaObject::invokeMethod(
+      this, [this, connection = QPointer<Connection>(aSocket)] { Execute(connection); },
+      Qt::QueuedConnection);
+}
+
+void Dispatcher::LTCPComponent1Error(const QString& msg, Connection*) {
+  const std::string text = msg.toStdString();
+  if (settings_.DebugOrLog) LogLine("TCP-Fehler (" + LocalIP() + "): " + text + std::string(kCrLf));
+  if (text.find("10048") != std::string::npos) {
+    dialogs_.ShowMessage(text + std::string(kCrLf) + std::string(kCrLf) + std::string(kPortLost));
+  }
+}
+
+void Dispatcher::LTCPComponent1Disconnect(Connection*) { LogLine("TCP disconnect"); }
+
+bool Dispatcher::Answerable(const QPointer<Connection>& connection) const {
+  return !shutDown_ && connection && connection->IsOpen();
+}
+
+void Dispatcher::SendReply(Connection& connection, const std::string& body) {
+  connection.SendMessage(TRPCCall::BuildHttpHeader(static_cast<std::int32_t>(body.size())) + body);
+}
+
+void Dispatcher::Execute(const QPointer<Connection>& connection) {
+  if (!Answerable(connection)) return;
+  const std::string& befehl = connection->Call().Befehl;
+  if (befehl == "nop" || befehl == "quitApplication") {
+    const bool quit = befehl == "quitApplication";
+    SendReply(*connection, connection->Call().BuildResponse("boolean", "1"));
+    connection->Disconnect();
+    if (quit) host_.CloseMainWindow();
+  } else if (befehl == "showDialog" || befehl == "askDatas") {
+    waiting_.push_back(connection);
+    ServeDialogs();
+  } else {
+    connection->Disconnect();
+  }
+}
+
+void Dispatcher::ServeDialogs() {
+  // A call decoded while a dialog is open has been queued; the loop below reaches it.
+  if (dialogOpen_) return;
+  while (!waiting_.empty()) {
+    const QPointer<Connection> next = waiting_.front();
+    waiting_.pop_front();
+    if (!Answerable(next)) continue;  // the peer has gone while waiting
+    dialogOpen_ = true;
+    const bool alive = next->Call().Befehl == "askDatas" ? AskDatas(next) : ShowDialog(next);
+    if (!alive) return;
+    dialogOpen_ = false;
+  }
+}
+
+bool Dispatcher::ShowDialog(const QPointer<Connection>& connection) {
+  const QPointer<Dispatcher> self(this);
+  // Copies: the record goes with its connection, which may go while the dialog is open.
+  const std::string text = connection->Call().DialogText;
+  const bool confirm = connection->Call().DialogConfirm == "1";
+  host_.FirstShowDialog();
+  const std::int32_t cost = host_.ReadQuotaFromDialog(text);
+
+  if (!confirm) {
+    dialogs_.BringToFront();
+    dialogs_.ShowMessage(text);
+    if (!self) return false;
+    if (!Answerable(connection)) return true;
+    SendReply(*connection, connection->Call().BuildResponse("base64", "OK"));
+    connection->Disconnect();
+    return true;
+  }
+
+  UserDialogs::Answer answer = UserDialogs::Answer::Yes;
+  if (!AlleFolgendenOK) {
+    dialogs_.BringToFront();
+    answer = dialogs_.Confirm(text, settings_.AlleErlauben != 0);
+    if (!self) return false;
+  }
+  if (shutDown_) return true;
+  const bool answerable = Answerable(connection);
+  switch (answer) {
+    case UserDialogs::Answer::Yes:
+    case UserDialogs::Answer::YesToAll: {
+      const bool all = answer == UserDialogs::Answer::YesToAll;
+      LogLine(all ? "Benutzer: OK + alle folgenden" : "Benutzer: OK");
+      // The cost counts only once the server has been told to print.
+      if (answerable) {
+        SendReply(*connection, connection->Call().BuildResponse("base64", "OK"));
+        host_.ConfirmedJob(cost);
+      }
+      if (all) AlleFolgendenOK = true;
+      break;
+    }
+    case UserDialogs::Answer::Cancel:
+      LogLine("Benutzer: CANCEL");
+      if (answerable) SendReply(*connection, connection->Call().BuildResponse("base64", "CANCEL"));
+      break;
+    case UserDialogs::Answer::None:
+      break;
+  }
+  if (answerable) connection->Disconnect();
+  return true;
+}
+
+bool Dispatcher::AskDatas(const QPointer<Connection>& connection) {
+  const QPointer<Dispatcher> self(this);
+  log_.DebugLine("... Starte Application.Restore ...");
+  dialogs_.BringToFront();
+  log_.DebugLine("... Starte AskForm.ShowModal ...");
+  // The dialog fills a copy: the connection's record may go while the dialog is open.
+  TRPCCall call = connection->Call();
+  dialogs_.AskDatas(call);
+  if (!self) return false;
+  log_.DebugLine("... Beende AskForm.ShowModal ...");
+  if (!Answerable(connection)) return true;
+  SendReply(*connection, call.BuildAskResponse());
+  connection->Disconnect();
+  return true;
+}
+
+}  // namespace qm

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <chrono>
+#include <cstddef>
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "app/log.h"
+#include "app/settings.h"
+#include "rpc/qt/dispatcher_host.h"
+#include "rpc/qt/tcp_listener.h"
+#include "rpc/qt/user_dialogs.h"
+
+namespace qm {
+
+class Connection;
+
+// The listener's handlers and the four methods. At most one print-server dialog is on
+// screen; calls that need one meanwhile wait in arrival order.
+class Dispatcher : public QObject {
+  Q_OBJECT
+
+ public:
+  // How long an accepted peer may leave its request incomplete or unserved.
+  static constexpr std::chrono::milliseconds kIdleLimit{120000};
+
+  Dispatcher(Log& log, Settings& settings, UserDialogs& dialogs, DispatcherHost& host,
+             std::chrono::milliseconds idleLimit = kIdleLimit, QObject* parent = nullptr);
+  ~Dispatcher() override;
+
+  bool Listen(quint16 port);
+  quint16 Port() const;
+  // Ends every dialog and waiting call without a reply and closes all connections and the
+  // listener. Also safe while a dialog of this dispatcher is open; the dispatcher may even be
+  // destroyed then.
+  void Shutdown();
+  // Calls waiting for the dialog on screen to close.
+  std::size_t WaitingCalls() const { return waiting_.size(); }
+
+  // Set by Yes to all; lasts until the program ends.
+  bool AlleFolgendenOK = false;
+
+  void LTCPComponent1Accept(Connection* aSocket);
+  void LTCPComponent1Receive(Connection* aSocket);
+  void LTCPComponent1Error(const QString& msg, Connection* aSocket);
+  void LTCPComponent1Disconnect(Connection* aSocket);
+
+ private:
+  void Execute(const QPointer<Connection>& connection);
+  void ServeDialogs();
+  // Both return false when the dispatcher was destroyed while the dialog was open.
+  bool ShowDialog(const QPointer<Connection>& connection);
+  bool AskDatas(const QPointer<Connection>& connection);
+  bool Answerable(const QPointer<Connection>& connection) const;
+  void SendReply(Connection& connection, const std::string& body);
+  void LogLine(std::string_view text);
+
+  Log& log_;
+  Settings& settings_;
+  UserDialogs& dialogs_;
+  DispatcherHost& host_;
+  TcpListener LTCPComponent1;
+  std::deque<QPointer<Connection>> waiting_;
+  bool dialogOpen_ = false;
+  bool shutDown_ = false;
+};
+
+}  // namespace qm

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/log.h"
+#include "app/regional.h"
+#include "app/settings.h"
+#include "rpc/qt/dispatcher.h"
+#include "rpc/qt/dispatcher_host.h"
+#include "tests/rpc/qt/scripted_dialogs.h"
+
+namespace qm::test {
+
+// The main window's part, as a record of what the dispatcher asked of it.
+class FakeHost : public DispatcherHost {
+ public:
+  void FirstShowDialog() override { events.push_back("FirstShowDialog"); }
+  std::int32_t ReadQuotaFromDialog(const std::string& dialogText) override {
+    events.push_back("ReadQuotaFromDialog " + dialogText);
+    return cost;
+  }
+  void ConfirmedJob(std::int32_t jobCost) override {
+    events.push_back("ConfirmedJob " + std::to_string(jobCost));
+    if (onConfirmed) onConfirmed();
+  }
+  void CloseMainWindow() override {
+    events.push_back("CloseMainWindow");
+    if (onClose) onClose();
+  }
+
+  std::vector<std::string> events;
+  std::int32_t cost = 0;
+  std::function<void()> onConfirmed;
+  std::function<void()> onClose;
+};
+
+// A dispatcher listening on a free loopback port, with the log's window lines captured.
+struct Bench {
+  explicit Bench(std::chrono::milliseconds idleLimit = std::chrono::milliseconds(200), bool listen = true) {
+    settings.DefClientIP = "127.0.0.1";
+    settings.Debug = 1;
+    settings.DebugOrLog = true;
+    log.Configure(true, "");
+    log.BindWindow([this](std::string_view line) { lines.emplace_back(line); });
+    dispatcher = std::make_unique<Dispatcher>(log, settings, dialogs, host, idleLimit);
+    listening = listen && dispatcher->Listen(0);
+    port = dispatcher->Port();
+  }
+
+  bool Has(std::string_view line) const {
+    for (const std::string& l : lines) {
+      if (l == line) return true;
+    }
+    return false;
+  }
+  int CountStartingWith(std::string_view prefix) const {
+    int n = 0;
+    for (const std::string& l : lines) n += l.starts_with(prefix) ? 1 : 0;
+    return n;
+  }
+  bool AnyContains(std::string_view part) const {
+    for (const std::string& l : lines) {
+      if (l.find(part) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+  RegionalSettings regional = RegionalSettings::German();
+  Log log{regional};
+  Settings settings;
+  ScriptedDialogs dialogs;
+  FakeHost host;
+  std::vector<std::string> lines;
+  std::unique_ptr<Dispatcher> dispatcher;
+  bool listening = false;
+  std::uint16_t port = 0;
+};
+
+// The reply the workstation sends for a body.
+inline std::string HttpReply(const std::string& body) {
+  return "HTTP/1.0 200 OK\r\nServer: Quotamelder 1.7\r\nDate: today\r\nContent-Type: "
+         "text/xml\r\nContent-Length: " +
+         std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+inline std::string ValueResponse(const std::string& value) {
+  return "<?xml version=\"1.0\"?> <methodResponse><params> <param> <value>" + value +
+         "</value></param> </params> </methodResponse>";
+}
+
+}  // namespace qm::test

@@ -1,0 +1,325 @@
+// The two methods that involve the user, with the user played by a script: answers,
+// costs, the one-dialog-at-a-time queue, and shut-down while a dialog is open.
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+
+#include "tests/rpc/qt/dispatcher_bench.h"
+#include "tests/support/print_server_client.h"
+#include "tests/support/xmlrpc_bodies.h"
+
+Q_DECLARE_METATYPE(qm::UserDialogs::Answer)
+
+namespace qm::test {
+
+namespace {
+
+constexpr int kLimitMs = 10000;
+const std::string kText =
+    "Der Druckauftrag wird 1,50 Guthabeneinheiten kosten. Sie verfügen über 7,25 Guthabeneinheiten.";
+const std::string kOkReply = HttpReply(ValueResponse("<base64>" + Base64("OK") + "</base64>"));
+const std::string kCancelReply = HttpReply(ValueResponse("<base64>" + Base64("CANCEL") + "</base64>"));
+const std::string kNopReply = HttpReply(ValueResponse("<boolean>1</boolean>"));
+
+std::vector<std::string> ShowDialogEvents(const std::string& text) {
+  return {"FirstShowDialog", "ReadQuotaFromDialog " + text};
+}
+
+}  // namespace
+
+class TestDialogs : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void messageIsAnsweredAfterTheBoxCloses() {
+    Bench bench;
+    QVERIFY(bench.listening);
+    bench.host.cost = 150;
+    std::unique_ptr<PrintServerCall> call;
+    bool repliedWhileOpen = true;
+    QElapsedTimer open;
+    bench.dialogs.Script(ScriptedDialogs::Held(UserDialogs::Answer::None, [&] {
+      // Held open well past the idle limit: a call on screen stays open.
+      if (!open.isValid()) open.start();
+      repliedWhileOpen = call->BytesReceived() > 0;
+      return open.elapsed() > 600;
+    }));
+    call = std::make_unique<PrintServerCall>(bench.port, ShowDialogBody(kText, false));
+    QTRY_VERIFY_WITH_TIMEOUT(call->Done(), kLimitMs);
+    QCOMPARE(call->Result().bytes, kOkReply);
+    QVERIFY(!repliedWhileOpen);
+    QCOMPARE(bench.host.events, ShowDialogEvents(kText));
+    QCOMPARE(bench.dialogs.shown.size(), std::size_t{1});
+    QCOMPARE(bench.dialogs.shown[0].kind, std::string("message"));
+    QCOMPARE(bench.dialogs.shown[0].text, kText);
+    QCOMPARE(bench.dialogs.bringToFront, 1);
+    QCOMPARE(bench.dialogs.overran, 0);
+  }
+
+  void confirmationAnswers_data() {
+    QTest::addColumn<UserDialogs::Answer>("answer");
+    QTest::addColumn<bool>("alleErlauben");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QByteArray>("logLine");
+    QTest::addColumn<bool>("costTaken");
+    const auto bytes = [](const std::string& s) { return QByteArray::fromStdString(s); };
+    QTest::newRow("Yes takes the cost after the reply")
+        << UserDialogs::Answer::Yes << false << bytes(kOkReply) << QByteArray("Benutzer: OK") << true;
+    QTest::newRow("Yes to all is offered and answered")
+        << UserDialogs::Answer::YesToAll << true << bytes(kOkReply)
+        << QByteArray("Benutzer: OK + alle folgenden") << true;
+    QTest::newRow("Cancel keeps the balance") << UserDialogs::Answer::Cancel << true << bytes(kCancelReply)
+                                              << QByteArray("Benutzer: CANCEL") << false;
+    QTest::newRow("no button gives no reply")
+        << UserDialogs::Answer::None << false << QByteArray() << QByteArray() << false;
+  }
+  void confirmationAnswers() {
+    QFETCH(UserDialogs::Answer, answer);
+    QFETCH(bool, alleErlauben);
+    QFETCH(QByteArray, reply);
+    QFETCH(QByteArray, logLine);
+    QFETCH(bool, costTaken);
+    Bench bench;
+    QVERIFY(bench.listening);
+    bench.settings.AlleErlauben = alleErlauben ? 1 : 0;
+    bench.host.cost = 150;
+    bench.dialogs.Script(ScriptedDialogs::Answering(answer));
+    std::unique_ptr<PrintServerCall> call =
+        std::make_unique<PrintServerCall>(bench.port, ShowDialogBody(kText, true));
+    bool repliedBeforeCost = false;
+    bench.host.onConfirmed = [&] {
+      // The event loop is held here: only a reply already sent can reach the peer.
+      repliedBeforeCost = WaitFor([&] { return call->BytesReceived() == kOkReply.size(); });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(call->Done(), kLimitMs);
+    QCOMPARE(QByteArray::fromStdString(call->Result().bytes), reply);
+    QVERIFY(call->Result().closedByPeer);
+    QCOMPARE(bench.dialogs.shown.size(), std::size_t{1});
+    QCOMPARE(bench.dialogs.shown[0].kind, std::string("confirm"));
+    QCOMPARE(bench.dialogs.shown[0].text, kText);
+    QCOMPARE(bench.dialogs.shown[0].offerYesToAll, alleErlauben);
+    std::vector<std::string> events = ShowDialogEvents(kText);
+    if (costTaken) events.push_back("ConfirmedJob 150");
+    QCOMPARE(bench.host.events, events);
+    QCOMPARE(repliedBeforeCost, costTaken);
+    if (!logLine.isEmpty()) QVERIFY(bench.Has(logLine.toStdString()));
+    QCOMPARE(bench.CountStartingWith("Benutzer: "), logLine.isEmpty() ? 0 : 1);
+    QCOMPARE(bench.dispatcher->AlleFolgendenOK, answer == UserDialogs::Answer::YesToAll);
+  }
+
+  void yesToAllAnswersLaterConfirmationsAtOnce() {
+    Bench bench;
+    QVERIFY(bench.listening);
+    bench.settings.AlleErlauben = 1;
+    bench.host.cost = 40;
+    bench.dialogs.Script(ScriptedDialogs::Answering(UserDialogs::Answer::YesToAll));
+    PrintServerCall first(bench.port, ShowDialogBody(kText, true));
+    QTRY_VERIFY_WITH_TIMEOUT(first.Done(), kLimitMs);
+    QCOMPARE(first.Result().bytes, kOkReply);
+    const std::string second = "Der Druckauftrag wird 0,40 Guthabeneinheiten kosten.";
+    PrintServerCall later(bench.port, ShowDialogBody(second, true));
+    QTRY_VERIFY_WITH_TIMEOUT(later.Done(), kLimitMs);
+    QCOMPARE(later.Result().bytes, kOkReply);
+    QCOMPARE(bench.dialogs.shown.size(), std::size_t{1});
+    QCOMPARE(bench.dialogs.bringToFront, 1);
+    QCOMPARE(bench.dialogs.unscripted, 0);
+    std::vector<std::string> events = ShowDialogEvents(kText);
+    events.push_back("ConfirmedJob 40");
+    for (const std::string& e : ShowDialogEvents(second)) events.push_back(e);
+    events.push_back("ConfirmedJob 40");
+    QCOMPARE(bench.host.events, events);
+    QVERIFY(bench.Has("Benutzer: OK + alle folgenden"));
+    QVERIFY(bench.Has("Benutzer: OK"));
+  }
+
+  void askDatasRepliesWithTheTypedValues() {
+    Bench bench;
+    QVERIFY(bench.listening);
+    const std::string password = "g3heim&<Wort>";
+    bench.dialogs.Script(ScriptedDialogs::Typing({{"username", "anna"}, {"password", password}}));
+    PrintServerCall call(bench.port,
+                         AskDatasBody({"Benutzer:", "Kennwort:"}, {"username", "password"}, {"", ""}));
+    QTRY_VERIFY_WITH_TIMEOUT(call.Done(), kLimitMs);
+    const std::string body =
+        "<?xml version=\"1.0\"?> <methodResponse><params> <param> <value> <struct>"
+        "<member> <name>isValid</name> <value><boolean>1</boolean></value></member> "
+        "<member> <name>username</name> <value> <base64>" +
+        Base64("anna") +
+        "</base64> </value> </member>"
+        "<member> <name>password</name> <value> <base64>" +
+        Base64(password) +
+        "</base64> </value> </member></struct> </value> </param> </params> </methodResponse>";
+    QCOMPARE(call.Result().bytes, HttpReply(body));
+    QCOMPARE(bench.dialogs.shown.size(), std::size_t{1});
+    QCOMPARE(bench.dialogs.shown[0].kind, std::string("ask"));
+    QCOMPARE(bench.dialogs.shown[0].text, std::string("Benutzer:|Kennwort:"));
+    QCOMPARE(bench.dialogs.bringToFront, 1);
+    const std::vector<std::string> steps = {"... Starte Application.Restore ...",
+                                            "... Starte AskForm.ShowModal ...",
+                                            "... Beende AskForm.ShowModal ..."};
+    auto at = bench.lines.begin();
+    for (const std::string& step : steps) {
+      at = std::find(at, bench.lines.end(), step);
+      QVERIFY2(at != bench.lines.end(), step.c_str());
+    }
+    QVERIFY(!bench.AnyContains(password));
+    QVERIFY(!bench.AnyContains(Base64(password)));
+    QVERIFY(bench.host.events.empty());
+  }
+
+  void callsWaitForTheOpenDialogInArrivalOrder() {
+    Bench bench;
+    QVERIFY(bench.listening);
+    bench.host.cost = 150;
+    std::unique_ptr<PrintServerCall> second;
+    std::unique_ptr<PrintServerCall> third;
+    const std::string secondText = "Zweiter Auftrag";
+    bench.dialogs.Script(ScriptedDialogs::Held(UserDialogs::Answer::Yes, [&] {
+      if (!second) {
+        second = std::make_unique<PrintServerCall>(bench.port, ShowDialogBody(secondText, true));
+      }
+      if (!third && bench.dispatcher->WaitingCalls() == 1) {
+        third = std::make_unique<PrintServerCall>(bench.port,
+                                                  AskDatasBody({"Name:"}, {"username"}, {"vorbelegt"}));
+      }
+      return bench.dispatcher->WaitingCalls() == 2;
+    }));
+    bench.dialogs.Script(ScriptedDialogs::Answering(UserDialogs::Answer::Cancel));
+    bench.dialogs.Script(ScriptedDialogs::Typing({}));
+    PrintServerCall first(bench.port, ShowDialogBody(kText, true));
+    QTRY_VERIFY_WITH_TIMEOUT(first.Done() && second && second->Done() && third && third->Done(), kLimitMs);
+    QCOMPARE(first.Result().bytes, kOkReply);
+    QCOMPARE(second->Result().bytes, kCancelReply);
+    QVERIFY(third->Result().bytes.find(Base64("vorbelegt")) != std::string::npos);
+    QCOMPARE(bench.dialogs.mostOpenAtOnce, 1);
+    QCOMPARE(bench.dialogs.shown.size(), std::size_t{3});
+    QCOMPARE(bench.dialogs.shown[0].text, kText);
+    QCOMPARE(bench.dialogs.shown[1].text, secondText);
+    QCOMPARE(bench.dialogs.shown[2].text, std::string("Name:"));
+    std::vector<std::string> events = ShowDialogEvents(kText);
+    events.push_back("ConfirmedJob 150");
+    for (const std::string& e : ShowDialogEvents(secondText)) events.push_back(e);
+    QCOMPARE(bench.host.events, events);
+  }
+
+  void nopIsAnsweredWhileADialogIsOpen() {
+    Bench bench;
+    QVERIFY(bench.listening);
+    std::unique_ptr<PrintServerCall> nop;
+    bench.dialogs.Script(ScriptedDialogs::Held(UserDialogs::Answer::None, [&] {
+      if (!nop) nop = std::make_unique<PrintServerCall>(bench.port, NopBody());
+      return nop->Done();
+    }));
+    PrintServerCall message(bench.port, ShowDialogBody(kText, false));
+    QTRY_VERIFY_WITH_TIMEOUT(message.Done(), kLimitMs);
+    QCOMPARE(nop->Result().bytes, kNopReply);
+    QCOMPARE(message.Result().bytes, kOkReply);
+    QCOMPARE(bench.dialogs.overran, 0);
+  }
+
+  void waitingCallWhosePeerHasGoneIsDropped() {
+    Bench bench;
+    QVERIFY(bench.listening);
+    std::unique_ptr<PrintServerCall> gone;
+    bool hungUp = false;
+    bench.dialogs.Script(ScriptedDialogs::Held(UserDialogs::Answer::Yes, [&] {
+      if (!gone) gone = std::make_unique<PrintServerCall>(bench.port, ShowDialogBody("weg", true));
+      if (!hungUp && bench.dispatcher->WaitingCalls() == 1) {
+        gone->HangUp();
+        hungUp = true;
+      }
+      return hungUp && bench.Has("TCP disconnect");
+    }));
+    PrintServerCall first(bench.port, ShowDialogBody(kText, true));
+    QTRY_VERIFY_WITH_TIMEOUT(first.Done(), kLimitMs);
+    QCOMPARE(first.Result().bytes, kOkReply);
+    QVERIFY(!gone->Result().Answered());
+    QCOMPARE(bench.dialogs.shown.size(), std::size_t{1});
+    QCOMPARE(bench.dialogs.unscripted, 0);
+    QCOMPARE(bench.dispatcher->WaitingCalls(), std::size_t{0});
+    std::vector<std::string> events = ShowDialogEvents(kText);
+    events.push_back("ConfirmedJob 0");
+    QCOMPARE(bench.host.events, events);
+  }
+
+  void peerGoneWhileItsDialogIsOpenGetsNothingAndCostsNothing() {
+    Bench bench;
+    QVERIFY(bench.listening);
+    bench.host.cost = 150;
+    std::unique_ptr<PrintServerCall> call;
+    bench.dialogs.Script(ScriptedDialogs::Held(UserDialogs::Answer::Yes, [&] {
+      call->HangUp();
+      return bench.Has("TCP disconnect");
+    }));
+    call = std::make_unique<PrintServerCall>(bench.port, ShowDialogBody(kText, true));
+    QTRY_VERIFY_WITH_TIMEOUT(call->Done() && bench.dialogs.shown.size() == 1 && bench.Has("Benutzer: OK"),
+                             kLimitMs);
+    QVERIFY(!call->Result().Answered());
+    QCOMPARE(bench.host.events, ShowDialogEvents(kText));
+    // Still serving.
+    PrintServerCall next(bench.port, NopBody());
+    QTRY_VERIFY_WITH_TIMEOUT(next.Done(), kLimitMs);
+    QCOMPARE(next.Result().bytes, kNopReply);
+  }
+
+  void shutdownWhileADialogIsOpen_data() {
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("byQuitCall");
+    QTest::addColumn<bool>("destroy");
+    const auto bytes = [](const std::string& s) { return QByteArray::fromStdString(s); };
+    QTest::newRow("message box, quitApplication on another connection")
+        << bytes(ShowDialogBody(kText, false)) << true << false;
+    QTest::newRow("confirmation, shut-down from the program")
+        << bytes(ShowDialogBody(kText, true)) << false << false;
+    QTest::newRow("data entry, dispatcher destroyed")
+        << bytes(AskDatasBody({"Kennwort:"}, {"password"}, {""})) << false << true;
+  }
+  void shutdownWhileADialogIsOpen() {
+    QFETCH(QByteArray, body);
+    QFETCH(bool, byQuitCall);
+    QFETCH(bool, destroy);
+    Bench bench;
+    QVERIFY(bench.listening);
+    bench.host.cost = 150;
+    bench.host.onClose = [&] { bench.dispatcher->Shutdown(); };
+    std::unique_ptr<PrintServerCall> waiting;
+    std::unique_ptr<PrintServerCall> quit;
+    bool ended = false;
+    bench.dialogs.Script(ScriptedDialogs::Typing({{"password", "geheim"}}, [&] {
+      if (!waiting) waiting = std::make_unique<PrintServerCall>(bench.port, ShowDialogBody("2", true));
+      if (!ended && bench.dispatcher->WaitingCalls() == 1) {
+        ended = true;
+        if (byQuitCall) {
+          quit = std::make_unique<PrintServerCall>(bench.port, QuitApplicationBody());
+        } else {
+          QTimer::singleShot(0, [&] {
+            if (destroy) {
+              bench.dispatcher.reset();
+            } else {
+              bench.dispatcher->Shutdown();
+            }
+          });
+        }
+      }
+      return false;  // only the shut-down closes it
+    }));
+    PrintServerCall open(bench.port, body.toStdString());
+    QTRY_VERIFY_WITH_TIMEOUT(open.Done() && waiting && waiting->Done(), kLimitMs);
+    QVERIFY(!open.Result().Answered());
+    QVERIFY(open.Result().closedByPeer);
+    QVERIFY(!waiting->Result().Answered());
+    if (quit) QCOMPARE(quit->Result().bytes, kNopReply);
+    QCOMPARE(bench.dialogs.shown.size(), std::size_t{1});
+    QCOMPARE(bench.dialogs.overran, 0);
+    for (const std::string& e : bench.host.events) QVERIFY2(!e.starts_with("ConfirmedJob"), e.c_str());
+    PrintServerCall after(bench.port, NopBody());
+    QTRY_VERIFY_WITH_TIMEOUT(after.Done(), kLimitMs);
+    QVERIFY(!after.Result().connected);
+  }
+};
+
+}  // namespace qm::test
+
+QTEST_GUILESS_MAIN(qm::test::TestDialogs)
+#include "test_dialogs.moc"

@@ -1,0 +1,202 @@
+// The listener's side of the exchange over real TCP on loopback: replies without a dialog,
+// the peer check, requests that get no answer, listener errors.
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QtTest>
+#include <memory>
+
+#include "rpc/local_ip.h"
+#include "tests/rpc/qt/dispatcher_bench.h"
+#include "tests/support/print_server_client.h"
+#include "tests/support/xmlrpc_bodies.h"
+
+Q_DECLARE_METATYPE(qm::test::Framing)
+
+namespace qm::test {
+
+namespace {
+
+constexpr int kLimitMs = 10000;
+
+const std::string kNopReply =
+    "HTTP/1.0 200 OK\r\n"
+    "Server: Quotamelder 1.7\r\n"
+    "Date: today\r\n"
+    "Content-Type: text/xml\r\n"
+    "Content-Length: 126\r\n"
+    "\r\n"
+    "<?xml version=\"1.0\"?> <methodResponse><params> <param> <value><boolean>1</boolean></value></param> "
+    "</params> </methodResponse>";
+
+}  // namespace
+
+class TestListener : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void nopIsAnsweredAndClosed_data() {
+    QTest::addColumn<Framing>("framing");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("defClientIP");
+    QTest::newRow("header and body in two sends")
+        << Framing::HeaderThenBody << QString() << QStringLiteral("127.0.0.1");
+    QTest::newRow("header and body in one send")
+        << Framing::OneSend << QString() << QStringLiteral("127.0.0.1");
+    QTest::newRow("body cut into pieces")
+        << Framing::BodyInPieces << QString() << QStringLiteral("127.0.0.1");
+    QTest::newRow("any peer with the wildcard")
+        << Framing::HeaderThenBody << QStringLiteral("127.0.0.2") << QStringLiteral("*");
+  }
+  void nopIsAnsweredAndClosed() {
+    QFETCH(Framing, framing);
+    QFETCH(QString, source);
+    QFETCH(QString, defClientIP);
+    Bench bench;
+    QVERIFY(bench.listening);
+    bench.settings.DefClientIP = defClientIP.toStdString();
+    CallOptions options;
+    options.framing = framing;
+    options.source = source.toStdString();
+    PrintServerCall call(bench.port, NopBody(), options);
+    QTRY_VERIFY_WITH_TIMEOUT(call.Done(), kLimitMs);
+    const Reply& reply = call.Result();
+    QCOMPARE(reply.bytes, kNopReply);
+    QVERIFY(reply.closedByPeer);
+    const std::string peer = source.isEmpty() ? std::string("127.0.0.1") : source.toStdString();
+    QVERIFY(bench.Has("Accept, Adresse: " + peer));
+    QTRY_VERIFY_WITH_TIMEOUT(bench.Has("TCP disconnect"), kLimitMs);
+    QVERIFY(bench.host.events.empty());
+    QVERIFY(bench.dialogs.shown.empty());
+  }
+
+  void quitApplicationIsAnsweredBeforeTheClose() {
+    Bench bench;
+    QVERIFY(bench.listening);
+    PrintServerCall call(bench.port, QuitApplicationBody());
+    bool answeredFirst = false;
+    bench.host.onClose = [&] {
+      // The event loop is held here: only a reply already sent can reach the peer.
+      answeredFirst = WaitFor([&] { return call.BytesReceived() == kNopReply.size(); });
+      bench.dispatcher->Shutdown();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(call.Done(), kLimitMs);
+    QCOMPARE(call.Result().bytes, kNopReply);
+    QVERIFY(answeredFirst);
+    QCOMPARE(bench.host.events, std::vector<std::string>{"CloseMainWindow"});
+
+    PrintServerCall after(bench.port, NopBody());
+    QTRY_VERIFY_WITH_TIMEOUT(after.Done(), kLimitMs);
+    QVERIFY(!after.Result().connected);
+  }
+
+  void refusedPeerGetsNothingAndChangesNothing() {
+    Bench bench;
+    QVERIFY(bench.listening);
+    CallOptions options;
+    options.source = "127.0.0.2";
+    PrintServerCall call(bench.port, ShowDialogBody("Sie verfügen über 3,00 Guthabeneinheiten.", true),
+                         options);
+    QTRY_VERIFY_WITH_TIMEOUT(call.Done(), kLimitMs);
+    const Reply& reply = call.Result();
+    QVERIFY(reply.connected);
+    QVERIFY(reply.closedByPeer);
+    QVERIFY(!reply.Answered());
+    QVERIFY(bench.Has("Accept, Adresse: 127.0.0.2"));
+    QVERIFY(
+        bench.Has("Die sendente Client IP (127.0.0.2) stimmt nicht mit dem erwarteten Wert (127.0.0.1) "
+                  "überein. Die Verbindung wird deshalb beendet."));
+    QCOMPARE(bench.CountStartingWith("Received: "), 0);
+    QVERIFY(bench.dialogs.shown.empty());
+    QVERIFY(bench.host.events.empty());
+    QVERIFY(!bench.dispatcher->AlleFolgendenOK);
+
+    // The refused peer has not disturbed the one that is served.
+    PrintServerCall next(bench.port, NopBody());
+    QTRY_VERIFY_WITH_TIMEOUT(next.Done(), kLimitMs);
+    QCOMPARE(next.Result().bytes, kNopReply);
+  }
+
+  void failingRequestLeavesOnlyItsOwnConnectionUnanswered_data() {
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<QByteArray>("body");
+    const auto bytes = [](const std::string& s) { return QByteArray::fromStdString(s); };
+    const std::string nop = NopBody();
+    const std::string unknown =
+        "<?xml "
+        "version='1.0'?>\n<methodCall>\n<methodName>Nop</methodName>\n<params>\n</params>\n</methodCall>\n";
+    QTest::newRow("another method") << bytes("GET / HTTP/1.0\r\n\r\n") << QByteArray();
+    QTest::newRow("a wrong content type")
+        << bytes("POST /RPC2 HTTP/1.0\r\nContent-Type: text/html\r\nContent-Length: " +
+                 std::to_string(nop.size()) + "\r\n\r\n")
+        << bytes(nop);
+    QTest::newRow("a length that does not match the body")
+        << bytes(RequestHeader("127.0.0.1", 7654, nop.size() - 5)) << bytes(nop);
+    QTest::newRow("a method of another case")
+        << bytes(RequestHeader("127.0.0.1", 7654, unknown.size())) << bytes(unknown);
+    QTest::newRow("binary noise") << QByteArray("\x00\xff\x10POST /RPC2 HTTP/1.0\r\n", 23)
+                                  << QByteArray(300, '\xfe');
+  }
+  void failingRequestLeavesOnlyItsOwnConnectionUnanswered() {
+    QFETCH(QByteArray, header);
+    QFETCH(QByteArray, body);
+    Bench bench;
+    QVERIFY(bench.listening);
+    PrintServerCall bad(bench.port, PrintServerCall::Raw{header.toStdString(), body.toStdString()});
+    QTRY_VERIFY_WITH_TIMEOUT(bench.Has("Datenfehler bei TCP-Receive"), kLimitMs);
+    PrintServerCall good(bench.port, NopBody());
+    QTRY_VERIFY_WITH_TIMEOUT(good.Done() && bad.Done(), kLimitMs);
+    QVERIFY(!bad.Result().Answered());
+    QCOMPARE(good.Result().bytes, kNopReply);
+    QVERIFY(bench.dialogs.shown.empty());
+    QVERIFY(bench.host.events.empty());
+  }
+
+  void idleConnectionIsClosedWithoutReply_data() {
+    QTest::addColumn<QByteArray>("header");
+    QTest::newRow("a silent peer") << QByteArray();
+    QTest::newRow("a header whose body never comes")
+        << QByteArray::fromStdString(RequestHeader("127.0.0.1", 7654, NopBody().size()));
+  }
+  void idleConnectionIsClosedWithoutReply() {
+    QFETCH(QByteArray, header);
+    constexpr std::chrono::milliseconds kIdle{200};
+    Bench bench(kIdle);
+    QVERIFY(bench.listening);
+    QElapsedTimer clock;
+    clock.start();
+    PrintServerCall call(bench.port, PrintServerCall::Raw{header.toStdString(), {}});
+    QTRY_VERIFY_WITH_TIMEOUT(call.Done(), kLimitMs);
+    const Reply& reply = call.Result();
+    QVERIFY(reply.closedByPeer);
+    QVERIFY(!reply.Answered());
+    QVERIFY(clock.elapsed() >= kIdle.count() - 20);
+    QVERIFY(bench.Has("TCP disconnect"));
+  }
+
+  void portInUseIsReportedWithTheMessageBox() {
+    QTcpServer holder;
+    QVERIFY(holder.listen(QHostAddress::AnyIPv4, 0));
+    Bench bench(std::chrono::milliseconds(200), false);
+    bench.dialogs.Script(ScriptedDialogs::Answering(UserDialogs::Answer::None));
+    QVERIFY(!bench.dispatcher->Listen(holder.serverPort()));
+    QCOMPARE(bench.dispatcher->Port(), holder.serverPort());
+    const std::string prefix = "TCP-Fehler (" + LocalIP() + "): listen: [10048] ";
+    QCOMPARE(bench.CountStartingWith(prefix), 1);
+    std::string errorText;
+    for (const std::string& line : bench.lines) {
+      if (line.starts_with(prefix))
+        errorText = line.substr(prefix.size() - std::string("listen: [10048] ").size());
+    }
+    QVERIFY(errorText.ends_with("\r\n"));
+    errorText.resize(errorText.size() - 2);
+    QCOMPARE(bench.dialogs.shown.size(), std::size_t{1});
+    QCOMPARE(bench.dialogs.shown[0].kind, std::string("message"));
+    QCOMPARE(bench.dialogs.shown[0].text,
+             errorText + "\r\n\r\nDrucküberwachung ist ausgefallen - bitte neu anmelden!");
+  }
+};
+
+}  // namespace qm::test
+
+QTEST_GUILESS_MAIN(qm::test::TestListener)
+#include "test_listener.moc"

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qm::test {
+
+// Method calls in the exact form of the print server's XML-RPC client: single-quoted XML
+// declaration, one element per line, Base64 texts on their own lines, 76 characters a line.
+std::string NopBody();
+std::string QuitApplicationBody();
+std::string ShowDialogBody(std::string_view text, bool confirm);
+// One entry per label; names[i] is paired with labels[i] and its prefilled values[i].
+std::string AskDatasBody(const std::vector<std::string>& labels, const std::vector<std::string>& names,
+                         const std::vector<std::string>& values);
+
+// The request header of such a call, as it goes out before the body.
+std::string RequestHeader(std::string_view host, int port, std::size_t bodyLength);
+
+// Base64 of the standard alphabet, without line breaks.
+std::string Base64(std::string_view data);
+
+}  // namespace qm::test
