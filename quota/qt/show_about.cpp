@@ -1,0 +1,10 @@
+#include "quota/qt/show_about.h"
+
+#include "quota/about_text.h"
+#include "quota/qt/message_box.h"
+
+namespace qm {
+
+void ShowAbout() { ShowPlainMessage(AboutText()); }
+
+}  // namespace qm
