@@ -1,0 +1,138 @@
+// Draws every window of qm_ui into the folder given as the first argument.
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QPainter>
+#include <QTest>
+#include <QTimer>
+
+#include "app/log.h"
+#include "app/regional.h"
+#include "app/settings.h"
+#include "quota/qt/show_about.h"
+#include "quota/quota_tracker.h"
+#include "rpc/rpc_call.h"
+#include "tests/ui/modal_probe.h"
+#include "ui/qt_user_dialogs.h"
+#include "ui/tray_pictures.h"
+#include "ui/u_ask.h"
+#include "ui/u_debug.h"
+#include "ui/u_desktop.h"
+
+using namespace qm;
+
+namespace {
+
+class NoView : public QuotaView {
+ public:
+  void ShowTrayIcon(TrafficLight) override {}
+  void RefreshQuota() override {}
+};
+
+bool Save(QWidget& window, const QDir& folder, const char* name) {
+  QApplication::processEvents();
+  const bool saved = window.grab().save(folder.filePath(QString::fromUtf8(name)));
+  if (!saved) qWarning("could not save %s", name);
+  return saved;
+}
+
+// Grabs the next message box, then presses its first button.
+void GrabNextBox(const QDir& folder, const char* name, bool& saved) {
+  test::OnNextWindow<QMessageBox>([&folder, name, &saved](QMessageBox& box) {
+    saved = Save(box, folder, name);
+    box.buttons().front()->click();
+  });
+}
+
+// The three built-in tray pictures side by side, large and at tray size.
+bool SaveTrayPictures(const QDir& folder) {
+  QPixmap sheet(3 * 72, 72 + 24);
+  sheet.fill(Qt::darkGray);
+  QPainter painter(&sheet);
+  int left = 4;
+  for (TrafficLight light : {TrafficLight::Gruen, TrafficLight::Gelb, TrafficLight::Rot}) {
+    const QIcon icon = BuiltInTrayIcon(light);
+    painter.drawPixmap(left, 4, icon.pixmap(64, 64));
+    painter.drawPixmap(left + 24, 74, icon.pixmap(16, 16));
+    left += 72;
+  }
+  painter.end();
+  return sheet.save(folder.filePath(QStringLiteral("trayicons.png")));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  if (argc < 2) {
+    qWarning("usage: ui_screenshots FOLDER");
+    return 2;
+  }
+  const QDir folder(QString::fromLocal8Bit(argv[1]));
+  RegionalSettings german = RegionalSettings::German();
+  Log log(german);
+  log.Configure(true, {});
+  NoView view;
+  QuotaTracker quota(german, view);
+  quota.DruckQuota = 1234;
+  quota.BWarning = 200;
+  Settings settings;
+  settings.DefClientIP = "192.168.1.10";
+  settings.LTCPPort = 7654;
+  settings.BWarning = 200;
+  settings.Debug = 1;
+  settings.XPos = -10;
+  settings.YPos = 10;
+  settings.KonfigDateiPfad = "/opt/quotamelder/quotamelder.ini";
+
+  bool ok = SaveTrayPictures(folder);
+  TDForm desktop(settings, quota, german, [] {});
+  desktop.RefreshQuota();
+  desktop.show();
+  ok &= Save(desktop, folder, "dform.png");
+
+  TDebugForm debug(
+      settings, quota, [](TrafficLight) {}, [] {});
+  log.BindWindow(debug.MemoSink());
+  log.LogMsg("Verbindung von 192.168.1.10 angenommen");
+  debug.Button11->click();
+  debug.show();
+  ok &= Save(debug, folder, "debugform.png");
+
+  TAskForm askForm(log);
+  TRPCCall call(log);
+  call.AskAnz = 2;
+  call.AskLabel[1] = "Benutzer";
+  call.AskName[1] = "username";
+  call.AskValue[1] = "mmuster";
+  call.AskLabel[2] = "Kennwort";
+  call.AskName[2] = "password";
+  bool saved = false;
+  test::OnNextWindow<TAskForm>([&](TAskForm& shown) {
+    QTest::keyClicks(shown.EditCtrl[2], QStringLiteral("geheim"));
+    saved = Save(shown, folder, "askform.png");
+    shown.Button1.click();
+  });
+  QtUserDialogs dialogs(askForm);
+  dialogs.AskDatas(call);
+  ok &= saved;
+
+  saved = false;
+  GrabNextBox(folder, "confirm.png", saved);
+  dialogs.Confirm(
+      "Ihr Druckauftrag hat 3 Seiten und wird 0,30 Guthabeneinheiten kosten.\r\n"
+      "Sie verfügen über 12,34 Guthabeneinheiten.\r\nSoll gedruckt werden?",
+      true);
+  ok &= saved;
+
+  saved = false;
+  GrabNextBox(folder, "messagebox.png", saved);
+  dialogs.ShowMessage(QuotaMessageText(quota.DruckQuota, german));
+  ok &= saved;
+
+  saved = false;
+  GrabNextBox(folder, "about.png", saved);
+  ShowAbout();
+  ok &= saved;
+  return ok ? 0 : 1;
+}

@@ -1,0 +1,133 @@
+#include <QMessageBox>
+#include <QPushButton>
+#include <QtTest>
+
+#include "app/log.h"
+#include "app/regional.h"
+#include "rpc/rpc_call.h"
+#include "tests/ui/modal_probe.h"
+#include "ui/qt_user_dialogs.h"
+#include "ui/u_ask.h"
+
+using namespace qm;
+using Answer = UserDialogs::Answer;
+
+Q_DECLARE_METATYPE(UserDialogs::Answer)
+
+namespace {
+
+QStringList ButtonTexts(const QMessageBox& box) {
+  QStringList texts;
+  for (QAbstractButton* button : box.buttons()) texts.append(button->text());
+  texts.sort();
+  return texts;
+}
+
+QAbstractButton* ButtonNamed(const QMessageBox& box, const QString& text) {
+  for (QAbstractButton* button : box.buttons()) {
+    if (button->text() == text) return button;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+class TestQtUserDialogs : public QObject {
+  Q_OBJECT
+
+  RegionalSettings german = RegionalSettings::German();
+  Log log{german};
+  TAskForm askForm{log};
+
+ private Q_SLOTS:
+  void messageBoxHasOneOkAndThePlainText() {
+    QtUserDialogs dialogs(askForm);
+    QString title, text;
+    int buttons = 0;
+    Qt::TextFormat format = Qt::AutoText;
+    test::OnNextWindow<QMessageBox>([&](QMessageBox& box) {
+      title = box.windowTitle();
+      text = box.text();
+      format = box.textFormat();
+      buttons = static_cast<int>(box.buttons().size());
+      box.button(QMessageBox::Ok)->click();
+    });
+    dialogs.ShowMessage("Zeile <b>1</b>\r\nZeile 2");
+    QCOMPARE(title, QStringLiteral("Quotamelder"));
+    QCOMPARE(text, QStringLiteral("Zeile <b>1</b>\nZeile 2"));
+    QCOMPARE(format, Qt::PlainText);
+    QCOMPARE(buttons, 1);
+  }
+
+  void confirmation_data() {
+    QTest::addColumn<bool>("offerYesToAll");
+    QTest::addColumn<QString>("press");  // a button's text, or "Escape" or "close box"
+    QTest::addColumn<Answer>("answer");
+    QTest::newRow("Ja of two buttons") << false << QStringLiteral("Ja") << Answer::Yes;
+    QTest::newRow("Abbrechen of two buttons") << false << QStringLiteral("Abbrechen") << Answer::Cancel;
+    QTest::newRow("Ja of three buttons") << true << QStringLiteral("Ja") << Answer::Yes;
+    QTest::newRow("Ja, alle of three buttons") << true << QStringLiteral("Ja, alle") << Answer::YesToAll;
+    QTest::newRow("Abbrechen of three buttons") << true << QStringLiteral("Abbrechen") << Answer::Cancel;
+    QTest::newRow("Escape cancels") << true << QStringLiteral("Escape") << Answer::Cancel;
+    QTest::newRow("the close box cancels") << false << QStringLiteral("close box") << Answer::Cancel;
+  }
+  void confirmation() {
+    QFETCH(bool, offerYesToAll);
+    QFETCH(QString, press);
+    QtUserDialogs dialogs(askForm);
+    QStringList texts;
+    QString title, text;
+    test::OnNextWindow<QMessageBox>([&](QMessageBox& box) {
+      texts = ButtonTexts(box);
+      title = box.windowTitle();
+      text = box.text();
+      if (press == QStringLiteral("Escape")) {
+        QTest::keyClick(&box, Qt::Key_Escape);
+      } else if (press == QStringLiteral("close box")) {
+        box.close();
+      } else {
+        ButtonNamed(box, press)->click();
+      }
+    });
+    const Answer answer = dialogs.Confirm("Drucken?\r\nKosten 1,20", offerYesToAll);
+    QTEST(answer, "answer");
+    const QStringList expected =
+        offerYesToAll
+            ? QStringList{QStringLiteral("Abbrechen"), QStringLiteral("Ja"), QStringLiteral("Ja, alle")}
+            : QStringList{QStringLiteral("Abbrechen"), QStringLiteral("Ja")};
+    QCOMPARE(texts, expected);
+    QCOMPARE(title, QStringLiteral("Quotamelder"));
+    QCOMPARE(text, QStringLiteral("Drucken?\nKosten 1,20"));
+  }
+
+  void closeAllEndsNestedDialogsWithoutAnswer() {
+    QtUserDialogs dialogs(askForm);
+    TRPCCall call(log);
+    call.AskAnz = 1;
+    call.AskValue[1] = "vorher";
+    Answer answer = Answer::Yes;
+    bool askReturned = false;
+    // A confirmation is open; inside its loop the data-entry dialog opens; then shut-down.
+    test::OnNextWindow<QMessageBox>([&](QMessageBox&) {
+      test::OnNextWindow<TAskForm>([&](TAskForm&) { dialogs.CloseAll(); });
+      dialogs.AskDatas(call);
+      askReturned = true;
+    });
+    answer = dialogs.Confirm("Drucken?", true);
+    QVERIFY(askReturned);
+    QCOMPARE(answer, Answer::None);
+    QVERIFY(!askForm.isVisible());
+    QVERIFY(askForm.findChildren<QLineEdit*>().isEmpty());
+
+    // After shut-down began, no dialog opens any more.
+    QElapsedTimer took;
+    took.start();
+    QCOMPARE(dialogs.Confirm("Noch einer?", false), Answer::None);
+    dialogs.ShowMessage("Noch eine Nachricht");
+    QVERIFY(took.elapsed() < 1000);
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+  }
+};
+
+QTEST_MAIN(TestQtUserDialogs)
+#include "test_qt_user_dialogs.moc"

@@ -1,0 +1,166 @@
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QtTest>
+
+#include "app/regional.h"
+#include "app/settings.h"
+#include "quota/quota_tracker.h"
+#include "ui/colors.h"
+#include "ui/u_desktop.h"
+#include "ui/window_position.h"
+
+using namespace qm;
+
+namespace {
+
+class NoView : public QuotaView {
+ public:
+  void ShowTrayIcon(TrafficLight) override {}
+  void RefreshQuota() override {}
+};
+
+}  // namespace
+
+class TestDesktopWindow : public QObject {
+  Q_OBJECT
+
+  RegionalSettings german = RegionalSettings::German();
+  NoView view;
+  QuotaTracker quota{german, view};
+  Settings settings;
+  int doubleClicks = 0;
+
+  std::unique_ptr<TDForm> MakeForm() {
+    return std::make_unique<TDForm>(settings, quota, german, [this] { ++doubleClicks; });
+  }
+
+ private Q_SLOTS:
+  void init() {
+    settings = Settings{};
+    settings.XPos = -10;
+    settings.YPos = 10;
+    settings.FontFarbe = 0x0000FF;     // red text
+    settings.FensterFarbe = 0xFF0000;  // on blue
+    quota.DruckQuota = QuotaUnbekannt;
+    doubleClicks = 0;
+  }
+
+  void cornerPosition_data() {
+    QTest::addColumn<int>("xPos");
+    QTest::addColumn<int>("yPos");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("top");
+    QTest::newRow("positive values count from the top left") << 100 << 50 << 54 << 100 << 50;
+    QTest::newRow("negative XPos counts from the right edge") << -10 << 10 << 54 << 1718 << 10;
+    QTest::newRow("negative YPos at the first showing uses height 54") << 100 << -40 << 54 << 100 << 986;
+    QTest::newRow("negative YPos at later showings uses height 56") << 100 << -40 << 56 << 100 << 984;
+    QTest::newRow("zero puts the window flush right and bottom") << 0 << 0 << 56 << 1728 << 1024;
+    QTest::newRow("one is a plain coordinate") << 1 << 1 << 56 << 1 << 1;
+    QTest::newRow("the most negative number still counts from the edges")
+        << INT32_MIN << INT32_MIN << 56 << INT32_MIN + 1728 << INT32_MIN + 1024;
+  }
+  void cornerPosition() {
+    QFETCH(int, xPos);
+    QFETCH(int, yPos);
+    QFETCH(int, height);
+    const WindowPlace place = CornerPosition(xPos, yPos, 1920, 1080, 192, height);
+    QFETCH(int, left);
+    QFETCH(int, top);
+    QCOMPARE(place.Left, left);
+    QCOMPARE(place.Top, top);
+  }
+
+  void designAndShowingSizes() {
+    auto form = MakeForm();
+    QCOMPARE(form->size(), QSize(192, 54));
+    QCOMPARE(form->windowTitle(), QStringLiteral("Quotamelder"));
+    QVERIFY(form->windowFlags().testFlag(Qt::FramelessWindowHint));
+    QVERIFY(form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QCOMPARE(form->windowType(), Qt::Tool);
+    int top = 0;
+    for (QLabel* label : {&form->Label1, &form->Label3, &form->Label2}) {
+      QCOMPARE(label->geometry(), QRect(0, top, 192, 18));
+      QVERIFY(label->alignment().testFlag(Qt::AlignHCenter));
+      top += 18;
+    }
+    form->show();
+    QCOMPARE(form->size(), QSize(192, 56));
+  }
+
+  void positionOnTheVirtualScreen() {
+    settings.XPos = -10;
+    settings.YPos = -40;
+    const QRect screen = QGuiApplication::primaryScreen()->virtualGeometry();
+    auto form = MakeForm();
+    form->show();
+    QCOMPARE(form->pos(), QPoint(screen.width() - 10 - 192, screen.height() - 40 - 54));
+    form->hide();
+    form->show();
+    QCOMPARE(form->pos(), QPoint(screen.width() - 10 - 192, screen.height() - 40 - 56));
+  }
+
+  void coloursAppliedWhenShown() {
+    auto form = MakeForm();
+    form->show();
+    const QImage picture = form->grab().toImage();
+    const QColor blue = ColorFromPlatform(settings.FensterFarbe);
+    // Inside a label and in the two-pixel strip below the labels.
+    QCOMPARE(picture.pixelColor(1, 1), blue);
+    QCOMPARE(picture.pixelColor(1, 55), blue);
+    for (QLabel* label : {&form->Label1, &form->Label3, &form->Label2}) {
+      QCOMPARE(label->palette().color(QPalette::WindowText), QColor(Qt::red));
+      QVERIFY(label->autoFillBackground());
+    }
+  }
+
+  void texts_data() {
+    QTest::addColumn<int>("druckQuota");
+    QTest::addColumn<QString>("middle");
+    QTest::addColumn<QString>("bottom");
+    QTest::newRow("a known balance") << 1234 << QStringLiteral("beträgt 12,34")
+                                     << QStringLiteral("Guthabeneinheiten");
+    QTest::newRow("a small negative balance is known")
+        << -50 << QStringLiteral("beträgt -0,50") << QStringLiteral("Guthabeneinheiten");
+    QTest::newRow("no information") << -1000 << QStringLiteral("Keine Informationen")
+                                    << QStringLiteral("     verfügbar.");
+  }
+  void texts() {
+    QFETCH(int, druckQuota);
+    auto form = MakeForm();
+    QCOMPARE(form->Label1.text(), QStringLiteral("Ihr aktuelles Druckkontingent:"));
+    QCOMPARE(form->Label3.text(), QStringLiteral("beträgt 0,00"));
+    // Refreshed while hidden: the labels are current before the window shows.
+    quota.DruckQuota = druckQuota;
+    form->RefreshQuota();
+    QCOMPARE(form->Label1.text(), QStringLiteral("Ihr aktuelles Druckkontingent:"));
+    QTEST(form->Label3.text(), "middle");
+    QTEST(form->Label2.text(), "bottom");
+  }
+
+  void doubleClickAnywhere() {
+    auto form = MakeForm();
+    form->show();
+    QTest::mouseDClick(&form->Label1, Qt::LeftButton);
+    QTest::mouseDClick(&form->Label3, Qt::LeftButton);
+    QTest::mouseDClick(&form->Label2, Qt::LeftButton);
+    QTest::mouseDClick(form.get(), Qt::LeftButton, {}, QPoint(100, 55));
+    QCOMPARE(doubleClicks, 4);
+  }
+
+  void rightClickOpensNoMenu() {
+    auto form = MakeForm();
+    form->show();
+    for (QWidget* target :
+         std::initializer_list<QWidget*>{form.get(), &form->Label1, &form->Label3, &form->Label2}) {
+      QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), target->mapToGlobal(QPoint(5, 5)));
+      QApplication::sendEvent(target, &event);
+      QCOMPARE(QApplication::activePopupWidget(), nullptr);
+      QCOMPARE(target->contextMenuPolicy(), Qt::PreventContextMenu);
+    }
+  }
+};
+
+QTEST_MAIN(TestDesktopWindow)
+#include "test_u_desktop.moc"

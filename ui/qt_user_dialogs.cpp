@@ -1,0 +1,89 @@
+#include "ui/qt_user_dialogs.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
+
+#include "quota/qt/message_box.h"
+
+namespace qm {
+
+namespace {
+
+// A message of the print server must not open behind other windows.
+void RaiseWhenShown(QDialog& dialog) {
+  QTimer::singleShot(0, &dialog, [&dialog] {
+    dialog.raise();
+    dialog.activateWindow();
+  });
+}
+
+}  // namespace
+
+QtUserDialogs::QtUserDialogs(TAskForm& askForm, QWidget* mainWindow)
+    : AskForm(askForm), mainWindow_(mainWindow) {}
+
+template <typename Run>
+bool QtUserDialogs::RunModal(QDialog& dialog, Run run) {
+  if (closedAll_) return false;
+  open_.emplace_back(&dialog);
+  run();
+  open_.erase(std::remove(open_.begin(), open_.end(), QPointer<QDialog>(&dialog)), open_.end());
+  return !closedAll_;
+}
+
+void QtUserDialogs::BringToFront() {
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (window->isVisible() && window->isMinimized()) window->showNormal();
+  }
+  if (mainWindow_ && mainWindow_->isVisible()) {
+    mainWindow_->raise();
+    mainWindow_->activateWindow();
+  }
+}
+
+void QtUserDialogs::ShowMessage(const std::string& text) {
+  QMessageBox box;
+  SetUpPlainMessage(box, text);
+  RaiseWhenShown(box);
+  RunModal(box, [&box] { box.exec(); });
+}
+
+UserDialogs::Answer QtUserDialogs::Confirm(const std::string& text, bool offerYesToAll) {
+  QMessageBox box;
+  box.setWindowTitle(ProgramTitle());
+  box.setIcon(QMessageBox::Question);
+  box.setTextFormat(Qt::PlainText);
+  box.setText(DisplayText(text));
+  QPushButton* yes = box.addButton(QStringLiteral("Ja"), QMessageBox::YesRole);
+  QPushButton* cancel = box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
+  QPushButton* yesToAll =
+      offerYesToAll ? box.addButton(QStringLiteral("Ja, alle"), QMessageBox::YesRole) : nullptr;
+  box.setDefaultButton(yes);
+  // Escape and the close box both answer Cancel.
+  box.setEscapeButton(cancel);
+  RaiseWhenShown(box);
+  if (!RunModal(box, [&box] { box.exec(); })) return Answer::None;
+  QAbstractButton* chosen = box.clickedButton();
+  if (chosen == yes) return Answer::Yes;
+  if (chosen != nullptr && chosen == yesToAll) return Answer::YesToAll;
+  if (chosen == cancel) return Answer::Cancel;
+  return Answer::None;
+}
+
+void QtUserDialogs::AskDatas(TRPCCall& call) {
+  RunModal(AskForm, [this, &call] { AskForm.ShowModal(call); });
+}
+
+void QtUserDialogs::CloseAll() {
+  closedAll_ = true;
+  // Copied: ending a dialog may run code that touches the list.
+  const std::vector<QPointer<QDialog>> open = open_;
+  for (const QPointer<QDialog>& dialog : open) {
+    if (dialog) dialog->done(QDialog::Rejected);
+  }
+}
+
+}  // namespace qm

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <vector>
+
+#include "rpc/qt/user_dialogs.h"
+#include "ui/u_ask.h"
+
+class QDialog;
+
+namespace qm {
+
+// The print server's dialogs as Qt dialogs. Keeps track of the open ones so that
+// shut-down can end them all; after CloseAll no further dialog opens.
+class QtUserDialogs : public UserDialogs {
+ public:
+  // mainWindow, when given, is brought to the front with the application.
+  explicit QtUserDialogs(TAskForm& askForm, QWidget* mainWindow = nullptr);
+
+  void BringToFront() override;
+  void ShowMessage(const std::string& text) override;
+  Answer Confirm(const std::string& text, bool offerYesToAll) override;
+  void AskDatas(TRPCCall& call) override;
+  void CloseAll() override;
+
+ private:
+  // Runs one modal dialog; false when it was ended by CloseAll or never opened because of it.
+  template <typename Run>
+  bool RunModal(QDialog& dialog, Run run);
+
+  TAskForm& AskForm;
+  QPointer<QWidget> mainWindow_;
+  std::vector<QPointer<QDialog>> open_;
+  bool closedAll_ = false;
+};
+
+}  // namespace qm

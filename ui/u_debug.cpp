@@ -1,0 +1,209 @@
+#include "ui/u_debug.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+#include <QShowEvent>
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include "app/text_file.h"
+#include "app/version.h"
+#include "quota/qt/message_box.h"
+#include "rpc/local_ip.h"
+#include "rpc/xml_help.h"
+#include "ui/colors.h"
+#include "ui/debug_texts.h"
+
+namespace qm {
+
+namespace {
+
+QString FromBytes(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+TDebugForm::TDebugForm(Settings& settings, QuotaTracker& druckQuota, TrayIconFn showTrayIcon,
+                       std::function<void()> showAbout, Prompts* prompts)
+    : QWidget(nullptr, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint),
+      settings_(settings),
+      quota_(druckQuota),
+      showTrayIcon_(std::move(showTrayIcon)),
+      showAbout_(std::move(showAbout)),
+      ownPrompts_(prompts ? nullptr : std::make_unique<QtPrompts>()),
+      prompts_(prompts ? *prompts : *ownPrompts_) {
+  setWindowTitle(QStringLiteral("Debug"));
+  setFixedSize(642, 572);
+  // Created in the designed tab order; the geometry says where each one stands.
+  Edit1 = MakeEdit(QStringLiteral("Edit1"), 8, 8, QStringLiteral("Hallo"));
+  Edit2 = MakeEdit(QStringLiteral("Edit2"), 296, 8, QString());
+  Edit3 = MakeEdit(QStringLiteral("Edit3"), 8, 40, QStringLiteral("MTIz"));
+  Edit4 = MakeEdit(QStringLiteral("Edit4"), 296, 40, QString());
+  Memo1 = new QPlainTextEdit(this);
+  Memo1->setObjectName(QStringLiteral("Memo1"));
+  Memo1->setGeometry(8, 72, 472, 496);
+  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  Memo1->setMaximumBlockCount(kMemoMaxLines);
+  Button1 = MakeButton(QStringLiteral("Button1"), 200, 8, 91, QStringLiteral("StrToBase64"),
+                       &TDebugForm::Button1Click);
+  Button2 = MakeButton(QStringLiteral("Button2"), 200, 40, 91, QStringLiteral("Base64ToStr"),
+                       &TDebugForm::Button2Click);
+  Button3 = MakeButton(QStringLiteral("Button3"), 488, 74, 152, QStringLiteral("Memo Clear"),
+                       &TDebugForm::Button3Click);
+  Button4 = MakeButton(QStringLiteral("Button4"), 488, 136, 152, QStringLiteral("zeige Konfig-Datei"),
+                       &TDebugForm::Button4Click);
+  Button5 = MakeButton(QStringLiteral("Button5"), 488, 168, 152, QStringLiteral("zeige Balance-Datei"),
+                       &TDebugForm::Button5Click);
+  Button6 =
+      MakeButton(QStringLiteral("Button6"), 532, 8, 40, QStringLiteral("Gelb"), &TDebugForm::Button6Click);
+  Button7 =
+      MakeButton(QStringLiteral("Button7"), 576, 8, 40, QStringLiteral("Rot"), &TDebugForm::Button7Click);
+  Button8 =
+      MakeButton(QStringLiteral("Button8"), 488, 8, 40, QStringLiteral("Grün"), &TDebugForm::Button8Click);
+  Button9 = MakeButton(QStringLiteral("Button9"), 488, 272, 152, QStringLiteral("IconFont"),
+                       &TDebugForm::Button9Click);
+  Button10 = MakeButton(QStringLiteral("Button10"), 488, 472, 152, QStringLiteral("Show about"),
+                        &TDebugForm::Button10Click);
+  Button11 = MakeButton(QStringLiteral("Button11"), 488, 200, 152, QStringLiteral("zeige Konfiguration"),
+                        &TDebugForm::Button11Click);
+  Button12 = MakeButton(QStringLiteral("Button12"), 488, 232, 152, QStringLiteral("setze Balance-Daten"),
+                        &TDebugForm::Button12Click);
+  Button13 = MakeButton(QStringLiteral("Button13"), 488, 352, 152, QStringLiteral("Ändere DefClientIP"),
+                        &TDebugForm::Button13Click);
+  Button14 = MakeButton(QStringLiteral("Button14"), 488, 440, 152, QStringLiteral("Bestimme IP"),
+                        &TDebugForm::Button14Click);
+  Label1 = new QLabel(QStringLiteral("DefClientIP:"), this);
+  Label1->setObjectName(QStringLiteral("Label1"));
+  Label1->move(488, 304);
+  Label1->adjustSize();
+  Label2 = new QLabel(QStringLiteral("x.x.x.x"), this);
+  Label2->setObjectName(QStringLiteral("Label2"));
+  Label2->setTextFormat(Qt::PlainText);
+  Label2->move(488, 328);
+  Label2->adjustSize();
+}
+
+QLineEdit* TDebugForm::MakeEdit(const QString& name, int left, int top, const QString& text) {
+  auto* edit = new QLineEdit(text, this);
+  edit->setObjectName(name);
+  edit->setGeometry(left, top, 184, 27);
+  return edit;
+}
+
+QPushButton* TDebugForm::MakeButton(const QString& name, int left, int top, int width, const QString& caption,
+                                    void (TDebugForm::*click)()) {
+  auto* button = new QPushButton(caption, this);
+  button->setObjectName(name);
+  button->setGeometry(left, top, width, 25);
+  connect(button, &QPushButton::clicked, this, click);
+  return button;
+}
+
+Log::Sink TDebugForm::MemoSink() {
+  return [this](std::string_view text) { Append(text); };
+}
+
+void TDebugForm::Append(std::string_view text) {
+  Memo1->appendPlainText(DisplayText(text));
+  BoundMemo();
+}
+
+void TDebugForm::BoundMemo() {
+  QTextDocument* document = Memo1->document();
+  const int excess = document->characterCount() - kMemoMaxChars;
+  if (excess <= 0) return;
+  // Whole lines go, the oldest first; the newest line always stays.
+  QTextBlock keep = document->begin();
+  while (keep.isValid() && keep.position() < excess && keep != document->lastBlock()) keep = keep.next();
+  QTextCursor cursor(document);
+  cursor.setPosition(keep.position(), QTextCursor::KeepAnchor);
+  cursor.removeSelectedText();
+}
+
+void TDebugForm::showEvent(QShowEvent* event) {
+  if (!event->spontaneous()) FormShow();
+  QWidget::showEvent(event);
+}
+
+void TDebugForm::FormShow() {
+  move(40, 40);
+  ShowClientIP();
+  setWindowTitle(QStringLiteral("Debug  -  Version ") + FromBytes(ProgVersion));
+}
+
+void TDebugForm::ShowClientIP() {
+  Label2->setText(FromBytes(settings_.DefClientIP));
+  Label2->adjustSize();
+}
+
+void TDebugForm::Button1Click() { Edit2->setText(FromBytes(StrToBase64(Edit1->text().toStdString()))); }
+
+void TDebugForm::Button2Click() { Edit4->setText(FromBytes(Base64ToStr(Edit3->text().toStdString()))); }
+
+void TDebugForm::Button3Click() { Memo1->clear(); }
+
+void TDebugForm::ShowFile(std::string_view fileKind, const std::string& path) {
+  // A folder at the path counts as no file.
+  if (!FileExists(path)) {
+    if (settings_.Debug != 0) prompts_.Message(MissingFileText(fileKind, path));
+    return;
+  }
+  const TextFile file = ReadTextLines(path);
+  if (file.status == TextFileStatus::Ok) Append(file.text);
+}
+
+void TDebugForm::Button4Click() { ShowFile("Ini-Datei", settings_.KonfigDateiPfad); }
+
+void TDebugForm::Button5Click() { ShowFile("Balance-Datei", settings_.BDateiPfad); }
+
+void TDebugForm::Button6Click() { showTrayIcon_(TrafficLight::Gelb); }
+
+void TDebugForm::Button7Click() { showTrayIcon_(TrafficLight::Rot); }
+
+void TDebugForm::Button8Click() { showTrayIcon_(TrafficLight::Gruen); }
+
+void TDebugForm::Button9Click() {
+  const QColor iconFont = QGuiApplication::palette().color(QPalette::WindowText);
+  Append("Screen.IconFont.Color: #" + HexColour(PlatformFromColor(iconFont)));
+  Append("FontFarbe: #" + HexColour(settings_.FontFarbe));
+  Append("clBackground: #" + HexColour(kClBackground));
+}
+
+void TDebugForm::Button10Click() { showAbout_(); }
+
+void TDebugForm::Button11Click() {
+  for (const std::string& line : ConfigurationLines(settings_, quota_.DruckQuota)) Append(line);
+}
+
+void TDebugForm::Button12Click() {
+  if (!FileExists(settings_.BDateiPfad)) {
+    Append(MissingFileText("Balance-Datei", settings_.BDateiPfad));
+    return;
+  }
+  const TextFile file = ReadTextLines(settings_.BDateiPfad);
+  if (file.status == TextFileStatus::Ok && quota_.ParseBalanceText(file.text)) {
+    Append(BalanceSetText(settings_.BDateiPfad, quota_.DruckQuota));
+  }
+}
+
+void TDebugForm::Button13Click() {
+  const std::optional<std::string> entered = prompts_.InputBox(
+      "DefClientIP ändern", "Bitte neue IP x.x.x.x oder Wildcard * eingeben:", settings_.DefClientIP);
+  if (!entered) return;
+  const std::string_view address = Trim(*entered);
+  if (address == settings_.DefClientIP) return;
+  if (address == "*" || ValidIP(address)) {
+    settings_.DefClientIP = std::string(address);
+  } else {
+    prompts_.Message("Fehler: neue IP ist ungültig");
+  }
+  ShowClientIP();
+}
+
+void TDebugForm::Button14Click() {
+  Append(kDashLine);
+  Append(LocalIPText(LocalIP()));
+}
+
+}  // namespace qm

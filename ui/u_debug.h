@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "app/log.h"
+#include "app/settings.h"
+#include "quota/quota_tracker.h"
+#include "ui/prompts.h"
+
+namespace qm {
+
+// The hidden diagnostics window: Memo1 is the log's window target; its buttons are a
+// workbench for the helpers, the files, the settings, the tray icon and the address.
+class TDebugForm : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kMemoMaxLines = 100000;
+  // Besides the line count, the text itself is bounded: a log line can be a whole request.
+  static constexpr int kMemoMaxChars = 8 * 1024 * 1024;
+
+  using TrayIconFn = std::function<void(TrafficLight)>;
+
+  // settings: DefClientIP is changed here. showTrayIcon shows one light and hides the
+  // other two. prompts: the Qt boxes when none is given.
+  TDebugForm(Settings& settings, QuotaTracker& druckQuota, TrayIconFn showTrayIcon,
+             std::function<void()> showAbout, Prompts* prompts = nullptr);
+
+  // For Log::BindWindow: each text becomes one new last entry of Memo1.
+  Log::Sink MemoSink();
+  // One new last entry of Memo1; CR LF inside starts a new line.
+  void Append(std::string_view text);
+
+  QLineEdit* Edit1;
+  QLineEdit* Edit2;
+  QLineEdit* Edit3;
+  QLineEdit* Edit4;
+  QPlainTextEdit* Memo1;
+  QPushButton* Button1;
+  QPushButton* Button2;
+  QPushButton* Button3;
+  QPushButton* Button4;
+  QPushButton* Button5;
+  QPushButton* Button6;
+  QPushButton* Button7;
+  QPushButton* Button8;
+  QPushButton* Button9;
+  QPushButton* Button10;
+  QPushButton* Button11;
+  QPushButton* Button12;
+  QPushButton* Button13;
+  QPushButton* Button14;
+  QLabel* Label1;
+  QLabel* Label2;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  QLineEdit* MakeEdit(const QString& name, int left, int top, const QString& text);
+  QPushButton* MakeButton(const QString& name, int left, int top, int width, const QString& caption,
+                          void (TDebugForm::*click)());
+  void BoundMemo();
+  void ShowFile(std::string_view fileKind, const std::string& path);
+  void ShowClientIP();
+
+  void FormShow();
+  void Button1Click();
+  void Button2Click();
+  void Button3Click();
+  void Button4Click();
+  void Button5Click();
+  void Button6Click();
+  void Button7Click();
+  void Button8Click();
+  void Button9Click();
+  void Button10Click();
+  void Button11Click();
+  void Button12Click();
+  void Button13Click();
+  void Button14Click();
+
+  Settings& settings_;
+  QuotaTracker& quota_;
+  TrayIconFn showTrayIcon_;
+  std::function<void()> showAbout_;
+  std::unique_ptr<Prompts> ownPrompts_;
+  Prompts& prompts_;
+};
+
+}  // namespace qm

@@ -1,0 +1,90 @@
+#include "ui/u_desktop.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScreen>
+
+#include "quota/desktop_text.h"
+#include "ui/colors.h"
+#include "ui/window_position.h"
+
+namespace qm {
+
+TDForm::TDForm(const Settings& settings, const QuotaTracker& druckQuota, const RegionalSettings& regional,
+               std::function<void()> formDblClick)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      Label1(this),
+      Label3(this),
+      Label2(this),
+      settings_(settings),
+      quota_(druckQuota),
+      regional_(regional),
+      formDblClick_(std::move(formDblClick)) {
+  setWindowTitle(QStringLiteral("Quotamelder"));
+  resize(kWidth, kDesignedHeight);
+  setAutoFillBackground(true);
+  setContextMenuPolicy(Qt::PreventContextMenu);
+  Label1.setText(QStringLiteral("Ihr aktuelles Druckkontingent:"));
+  Label3.setText(QStringLiteral("beträgt 0,00"));
+  Label2.setText(QStringLiteral("Guthabeneinheiten"));
+  int top = 0;
+  for (QLabel* label : {&Label1, &Label3, &Label2}) {
+    label->setGeometry(0, top, kWidth, 18);
+    top += 18;
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label->setTextFormat(Qt::PlainText);
+    label->setAutoFillBackground(true);
+    label->setContextMenuPolicy(Qt::PreventContextMenu);
+    label->installEventFilter(this);
+  }
+}
+
+void TDForm::RefreshQuota() {
+  const DesktopQuotaLines lines = DesktopQuotaText(quota_.DruckQuota, regional_);
+  Label3.setText(QString::fromStdString(lines.Label3));
+  Label2.setText(QString::fromStdString(lines.Label2));
+  SetBackground(*this);
+}
+
+void TDForm::SetBackground(QWidget& widget) {
+  QPalette palette = widget.palette();
+  palette.setColor(QPalette::Window, ColorFromPlatform(settings_.FensterFarbe));
+  widget.setPalette(palette);
+}
+
+void TDForm::FormShow() {
+  // The height before this showing counts: the designed 54 at first, then 56.
+  const QRect screen = QGuiApplication::primaryScreen()->virtualGeometry();
+  const WindowPlace place =
+      CornerPosition(settings_.XPos, settings_.YPos, screen.width(), screen.height(), width(), height());
+  move(place.Left, place.Top);
+  resize(kWidth, kShownHeight);
+  SetBackground(*this);
+  for (QLabel* label : {&Label1, &Label3, &Label2}) {
+    SetBackground(*label);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, ColorFromPlatform(settings_.FontFarbe));
+    label->setPalette(palette);
+  }
+}
+
+void TDForm::showEvent(QShowEvent* event) {
+  // Restoring from the window system is no new showing.
+  if (!event->spontaneous()) FormShow();
+  QWidget::showEvent(event);
+}
+
+void TDForm::mouseDoubleClickEvent(QMouseEvent* event) {
+  event->accept();
+  if (formDblClick_) formDblClick_();
+}
+
+bool TDForm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonDblClick) {
+    if (formDblClick_) formDblClick_();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace qm
