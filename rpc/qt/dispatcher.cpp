@@ -115,6 +115,7 @@ void Dispatcher::Execute(const QPointer<Connection>& connection) {
     waiting_.push_back(connection);
     ServeDialogs();
   } else {
+    // Only the four methods decode; should another ever do, it must not stay held open.
     connection->Disconnect();
   }
 }

@@ -173,6 +173,29 @@ class TestListener : public QObject {
     QVERIFY(bench.Has("TCP disconnect"));
   }
 
+  void connectionsBeyondTheLimitAreClosedAtOnce() {
+    Bench bench(std::chrono::milliseconds(20000));
+    QVERIFY(bench.listening);
+    std::vector<std::unique_ptr<PrintServerCall>> silent;
+    for (int i = 0; i < TcpListener::kMaxConnections; ++i) {
+      silent.push_back(std::make_unique<PrintServerCall>(bench.port, PrintServerCall::Raw{}));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(bench.CountStartingWith("Accept, Adresse: "), TcpListener::kMaxConnections,
+                              kLimitMs);
+    PrintServerCall beyond(bench.port, NopBody());
+    QTRY_VERIFY_WITH_TIMEOUT(beyond.Done(), kLimitMs);
+    QVERIFY(beyond.Result().closedByPeer);
+    QVERIFY(!beyond.Result().Answered());
+    QCOMPARE(bench.CountStartingWith("TCP-Fehler (" + LocalIP() + "): accept: [10024] "), 1);
+
+    for (auto& call : silent) call->HangUp();
+    QTRY_COMPARE_WITH_TIMEOUT(bench.CountStartingWith("TCP disconnect"), TcpListener::kMaxConnections,
+                              kLimitMs);
+    PrintServerCall served(bench.port, NopBody());
+    QTRY_VERIFY_WITH_TIMEOUT(served.Done(), kLimitMs);
+    QCOMPARE(served.Result().bytes, kNopReply);
+  }
+
   void portInUseIsReportedWithTheMessageBox() {
     QTcpServer holder;
     QVERIFY(holder.listen(QHostAddress::AnyIPv4, 0));
