@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <memory>
+#include <string>
+
+#include "app/log.h"
+#include "app/settings.h"
+#include "app/qt/tray_lights.h"
+#include "quota/quota_tracker.h"
+#include "rpc/qt/dispatcher_host.h"
+
+namespace qm {
+
+class Dispatcher;
+class TDForm;
+class TDebugForm;
+class UserDialogs;
+
+// The main window: a tiny borderless indicator that normally stays hidden. It owns the
+// listener, the tray icons, the tray menu and the start-up timer; closing it ends the program.
+class TMainForm1 : public QWidget, public QuotaView, public DispatcherHost {
+  Q_OBJECT
+
+ public:
+  TMainForm1(const RegionalSettings& regional, Log& log);
+  ~TMainForm1() override;
+
+  // Start-up, once the other windows exist: settings, menu, desktop window, listener,
+  // balance file, start message.
+  void FormCreate(UserDialogs& dialogs, TDebugForm& debugForm);
+  // Runs when the application starts, and whenever the hidden menu entry makes it visible.
+  void FormShow();
+
+  // QuotaView
+  void ShowTrayIcon(TrafficLight light) override;
+  void RefreshQuota() override;
+  // DispatcherHost
+  void FirstShowDialog() override;
+  std::int32_t ReadQuotaFromDialog(const std::string& dialogText) override;
+  void ConfirmedJob(std::int32_t cost) override;
+  void CloseMainWindow() override;
+
+  void SetTrayIcon() { quota_.SetTrayIcon(); }
+  void ShowQuotaMessage();
+
+  QuotaTracker& Quota() { return quota_; }
+  Settings& CurrentSettings() { return settings_; }
+  TrayLights& Tray() { return *tray_; }
+  QMenu& Menu() { return PopupMenu1; }
+  Dispatcher& Listener() { return *LTCPComponent1; }
+  TDForm& Desktop() { return *DForm; }
+  bool Closed() const { return closed_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+ private:
+  void ReadConfigurationStep();
+  void BuildMenu();
+  void ReadBalanceFileStep();
+  void SetMainFormColors();
+  void Timer1Timer();
+  void MenuItem1Click();
+  void MenuItem2Click();
+  void MenuItem3Click();
+  void MenuItem4Click();
+  void MenuItem5Click();
+  void FormClose();
+  void Report(const std::string& text);
+
+  const RegionalSettings& regional_;
+  Log& log_;
+  Settings settings_;
+  std::string configFolder_;
+  QuotaTracker quota_;
+  UserDialogs* dialogs_ = nullptr;
+  TDebugForm* debugForm_ = nullptr;
+
+  QLabel Label1;
+  QLabel Label2;
+  QMenu PopupMenu1;
+  QAction* MenuItem1 = nullptr;
+  QAction* MenuItem2 = nullptr;
+  QAction* MenuItem3 = nullptr;
+  QAction* MenuItem4 = nullptr;
+  QAction* MenuItem5 = nullptr;
+  QTimer Timer1;
+  TrayLights* tray_ = nullptr;
+  std::unique_ptr<TDForm> DForm;
+  std::unique_ptr<Dispatcher> LTCPComponent1;
+
+  bool MainFormVisible = false;
+  std::string KonfigMeldung;
+  std::string ListenMeldung;
+  std::string BalanceMeldung;
+  bool balanceBoxOpen_ = false;
+  bool closed_ = false;
+};
+
+}  // namespace qm
