@@ -132,6 +132,8 @@ class TestAskForm : public QObject {
     bool stayedOpen = false;
     test::OnNextWindow<TAskForm>([&stayedOpen](TAskForm& shown) {
       QTest::keyClick(&shown, Qt::Key_Escape);
+      // A closed dialog has freed its lines; stop before touching them.
+      if (!shown.isVisible()) return;
       QTest::keyClick(shown.EditCtrl[1], Qt::Key_Return);
       QTest::keyClick(&shown.Button1, Qt::Key_Enter);
       QApplication::processEvents();
