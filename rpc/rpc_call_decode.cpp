@@ -1,5 +1,10 @@
 // Decoding of the XML-RPC body by fixed byte sequences: no general XML parser, on purpose,
 // since the print server writes one narrow form.
+#include <algorithm>
+#include <functional>
+#include <unordered_map>
+#include <unordered_set>
+
 #include "rpc/rpc_call.h"
 #include "rpc/rpc_call_text.h"
 #include "rpc/xml_help.h"
@@ -19,19 +24,63 @@ std::string Lowered(std::string_view text) {
   return out;
 }
 
-// The first Base64 value after the struct member of that name; empty when the member or its
-// value is missing (never the value of another member).
-std::string MemberValue(std::string_view members, std::string_view name) {
-  std::string key = "<name>";
-  key.append(name);
-  key.append("</name>");
-  const std::size_t at = members.find(key);
+constexpr std::string_view kNameOpen = "<name>";
+constexpr std::string_view kNameClose = "</name>";
+
+// The first Base64 value from the given position on; empty when it is missing.
+std::string ValueFrom(std::string_view members, std::size_t at) {
   if (at == std::string_view::npos) return {};
   const std::string_view rest = members.substr(at);
   const std::size_t b = rest.find(kBase64Open);
   const std::size_t c = rest.find(kBase64Close);
   if (b == std::string_view::npos || c == std::string_view::npos || c < b + kBase64Open.size()) return {};
   return Base64ToStr(rest.substr(b + kBase64Open.size(), c - b - kBase64Open.size()));
+}
+
+// For each name the position of the first "<name>" + name + "</name>" in the struct, npos when
+// there is none (its value then stays empty, never another member's). One pass serves all
+// names: such a text starts at a "<name>", and for a name without "</name>" in it the name is
+// exactly what lies between that "<name>" and the next "</name>". Only texts of a wanted length
+// are hashed, which keeps the pass linear for any input.
+std::vector<std::size_t> MemberPositions(std::string_view members, const std::string* names, int count) {
+  std::unordered_map<std::string_view, std::size_t> first;
+  std::unordered_set<std::size_t> lengths;
+  for (int i = 0; i < count; ++i) {
+    if (names[i].find(kNameClose) == std::string::npos && first.emplace(names[i], std::string_view::npos).second) {
+      lengths.insert(names[i].size());
+    }
+  }
+  std::size_t missing = first.size();
+  std::size_t close = 0;  // the first "</name>" at or after the current name's start
+  for (std::size_t open = members.find(kNameOpen); open != std::string_view::npos && missing > 0;
+       open = members.find(kNameOpen, open + kNameOpen.size())) {
+    const std::size_t from = open + kNameOpen.size();
+    if (close < from) close = members.find(kNameClose, from);
+    if (close == std::string_view::npos) break;
+    if (lengths.count(close - from) == 0) continue;
+    const auto entry = first.find(members.substr(from, close - from));
+    if (entry != first.end() && entry->second == std::string_view::npos) {
+      entry->second = open;
+      --missing;
+    }
+  }
+
+  std::vector<std::size_t> positions;
+  positions.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const auto entry = first.find(names[i]);
+    if (entry != first.end()) {
+      positions.push_back(entry->second);
+      continue;
+    }
+    // A name with "</name>" inside can only come from a hostile peer; Boyer-Moore keeps its
+    // search linear however long the name is.
+    const std::string key = std::string(kNameOpen) + names[i] + std::string(kNameClose);
+    const auto found = std::search(members.begin(), members.end(), std::boyer_moore_searcher(key.begin(), key.end()));
+    positions.push_back(found == members.end() ? std::string_view::npos
+                                               : static_cast<std::size_t>(found - members.begin()));
+  }
+  return positions;
 }
 
 }  // namespace
@@ -121,7 +170,8 @@ bool TRPCCall::DecodeAskDatas() {
       if (!name) break;
       AskName[n] = *name;
     }
-    for (int i = 1; i <= AskAnz; ++i) AskValue[i] = MemberValue(params[2], AskName[i]);
+    const std::vector<std::size_t> members = MemberPositions(params[2], &AskName[1], AskAnz);
+    for (int i = 1; i <= AskAnz; ++i) AskValue[i] = ValueFrom(params[2], members[static_cast<std::size_t>(i - 1)]);
   }
   params.clear();
   log_.DebugLine("... Beende decodieren B_Ask ...");

@@ -192,6 +192,49 @@ TEST_F(Decoding, AskDatasCutsAtOneHundredEntries) {
   EXPECT_EQ(call_.AskValue[1], "v1");
 }
 
+// The value of a name as the plain rule finds it: the first "<name>" + name + "</name>", then the
+// first Base64 value from there.
+std::string PlainMemberValue(const std::string& members, const std::string& name) {
+  const std::size_t at = members.find("<name>" + name + "</name>");
+  if (at == std::string::npos) return {};
+  const std::size_t b = members.find("<value><base64>", at);
+  const std::size_t c = members.find("</base64></value>", at);
+  if (b == std::string::npos || c == std::string::npos || c < b + 15) return {};
+  return Base64ToStr(members.substr(b + 15, c - b - 15));
+}
+
+TEST(AskDatasMembers, MatchThePlainRuleForAnyNamesAndStructs) {
+  const std::vector<std::string> pieces{"<name>", "</name>", "a", "b", "<value><base64>", "</base64></value>", "QQ==", "Qg=="};
+  const std::vector<std::string> names{"a", "b", "ab", "", "a</name>", "<name>a", "a</name><value><base64>QQ=="};
+  std::mt19937 random(11);
+  LogCapture capture(false);
+  for (int round = 0; round < 2000; ++round) {
+    std::string members;
+    const int length = static_cast<int>(random() % 30);
+    for (int i = 0; i < length; ++i) members += pieces[random() % pieces.size()];
+    std::vector<std::string> chosen;
+    for (int i = 0; i < 4; ++i) {
+      chosen.push_back(names[random() % names.size()]);
+      // Plant a member for the name at any byte, so that hits and near hits are common.
+      if (random() % 2 == 0) {
+        members.insert(random() % (members.size() + 1),
+                       "<name>" + chosen.back() + "</name><value><base64>" + (i % 2 ? "Qg==" : "QQ==") + "</base64></value>");
+      }
+    }
+    std::string nameArray;
+    for (const auto& name : chosen) nameArray += "<value><string>" + name + "</string></value>";
+    TRPCCall call(capture.log);
+    ASSERT_TRUE(call.ReceiveMessage(Request(MethodCall(
+        "askDatas", Param(LabelArray({"1", "2", "3", "4"})) + Param(nameArray) + Param(members)))));
+    ASSERT_EQ(call.AskAnz, 4);
+    for (int i = 1; i <= 4; ++i) {
+      ASSERT_EQ(call.AskName[i], chosen[static_cast<std::size_t>(i - 1)]);
+      ASSERT_EQ(call.AskValue[i], PlainMemberValue("\n<value>" + members + "</value>\n", call.AskName[i]))
+          << "members " << members << " name " << call.AskName[i];
+    }
+  }
+}
+
 TEST_F(Decoding, Base64WithLineBreaksDecodes) {
   const std::string text(200, 'Q');
   std::string encoded = StrToBase64(text);
