@@ -1,0 +1,219 @@
+#include <QAction>
+#include <QApplication>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <fstream>
+#include <sstream>
+
+#include "app/qt/main_form.h"
+#include "tests/rpc/qt/scripted_dialogs.h"
+#include "ui/colors.h"
+#include "ui/u_debug.h"
+#include "ui/u_desktop.h"
+
+using qm::TrafficLight;
+
+namespace {
+
+quint16 FreePort() {
+  QTcpServer probe;
+  probe.listen(QHostAddress::LocalHost, 0);
+  return probe.serverPort();
+}
+
+std::string Slurp(const QString& path) {
+  std::ifstream in(path.toStdString(), std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// One started program: a configuration folder, the windows and a scripted user.
+struct Started {
+  explicit Started(const std::string& ini) {
+    std::ofstream(dir.filePath(QStringLiteral("quotamelder.ini")).toStdString(), std::ios::binary)
+        << "[Programm]\r\nClientIP=127.0.0.1\r\nPort=" << FreePort() << "\r\n"
+        << ini;
+    qputenv("QUOTAMELDER_CONFIG_DIR", dir.path().toLocal8Bit());
+    mainForm.FormCreate(dialogs, debugForm);
+    mainForm.FormShow();
+  }
+  ~Started() { mainForm.close(); }
+
+  int VisibleIcons() {
+    int visible = 0;
+    for (TrafficLight light : {TrafficLight::Gruen, TrafficLight::Gelb, TrafficLight::Rot}) {
+      visible += mainForm.Tray().IsVisible(light) ? 1 : 0;
+    }
+    return visible;
+  }
+  QStringList VisibleMenu() {
+    QStringList texts;
+    for (QAction* action : mainForm.Menu().actions()) {
+      if (action->isVisible()) texts << action->text();
+    }
+    return texts;
+  }
+  QAction* MenuEntry(const QString& text) {
+    for (QAction* action : mainForm.Menu().actions()) {
+      if (action->text() == text) return action;
+    }
+    return nullptr;
+  }
+
+  QTemporaryDir dir;
+  qm::RegionalSettings regional = qm::RegionalSettings::German();
+  qm::Log log{regional};
+  qm::TMainForm1 mainForm{regional, log};
+  qm::TDebugForm debugForm{mainForm.CurrentSettings(), mainForm.Quota(), [this](TrafficLight light) {
+                             mainForm.ShowTrayIcon(light);
+                           }, [] {}};
+  qm::test::ScriptedDialogs dialogs;
+};
+
+}  // namespace
+
+class MainFormTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void menuFollowsDebugAndMenue_data() {
+    QTest::addColumn<QString>("ini");
+    QTest::addColumn<QStringList>("visible");
+    QTest::addColumn<bool>("desktopChecked");
+    QTest::addColumn<bool>("desktopShown");
+    const QString about = QStringLiteral("Über Quotamelder");
+    QTest::newRow("Debug off and no menu entry: only the about box") << QString() << QStringList{about} << false << false;
+    QTest::newRow("Menue on adds Desktop Info without its mark")
+        << QStringLiteral("[Desktop]\r\nMenue=1\r\n") << QStringList{QStringLiteral("Desktop Info"), about} << false << false;
+    QTest::newRow("Debug on puts Debug Window and Beenden on top")
+        << QStringLiteral("debug=1\r\n[Desktop]\r\nMenue=1\r\n")
+        << QStringList{QStringLiteral("Debug Window"), QStringLiteral("Beenden"), QStringLiteral("Desktop Info"), about}
+        << false << false;
+    QTest::newRow("Info 1 shows the window and marks the hidden entry")
+        << QStringLiteral("[Desktop]\r\nInfo=1\r\n") << QStringList{about} << true << true;
+    QTest::newRow("Info 2 shows nothing at start") << QStringLiteral("[Desktop]\r\nInfo=2\r\n") << QStringList{about}
+                                                    << false << false;
+  }
+  void menuFollowsDebugAndMenue() {
+    QFETCH(QString, ini);
+    QFETCH(QStringList, visible);
+    QFETCH(bool, desktopChecked);
+    QFETCH(bool, desktopShown);
+    Started program(ini.toStdString());
+    QCOMPARE(program.VisibleMenu(), visible);
+    QCOMPARE(program.MenuEntry(QStringLiteral("Desktop Info"))->isChecked(), desktopChecked);
+    // Offscreen has no tray, so the desktop window stands in for it: test the mark's rule only.
+    if (QSystemTrayIcon::isSystemTrayAvailable()) QCOMPARE(program.mainForm.Desktop().isVisible(), desktopShown);
+    QVERIFY(!program.mainForm.isVisible());
+  }
+
+  void desktopInfoEntrySwitchesTheWindow() {
+    Started program("[Desktop]\r\nMenue=1\r\nInfo=1\r\n");
+    QAction* entry = program.MenuEntry(QStringLiteral("Desktop Info"));
+    entry->trigger();
+    QVERIFY(!entry->isChecked());
+    QVERIFY(!program.mainForm.Desktop().isVisible());
+    QCOMPARE(program.mainForm.CurrentSettings().DesktopInfo, 0);
+    entry->trigger();
+    QVERIFY(entry->isChecked());
+    QVERIFY(program.mainForm.Desktop().isVisible());
+    QCOMPARE(program.mainForm.CurrentSettings().DesktopInfo, 1);
+  }
+
+  void firstMessageShowsTheDesktopWindowWhenInfoIsTwo() {
+    Started program("[Desktop]\r\nInfo=2\r\n");
+    program.mainForm.FirstShowDialog();
+    QVERIFY(program.mainForm.Desktop().isVisible());
+    QVERIFY(program.MenuEntry(QStringLiteral("Desktop Info"))->isChecked());
+    QCOMPARE(program.mainForm.CurrentSettings().DesktopInfo, 1);
+  }
+
+  void exactlyOneTrayIconForEveryBalance_data() {
+    QTest::addColumn<int>("balance");
+    QTest::addColumn<int>("light");
+    QTest::newRow("exhausted") << 0 << int(TrafficLight::Rot);
+    QTest::newRow("above the threshold") << 201 << int(TrafficLight::Gruen);
+    QTest::newRow("at the threshold") << 200 << int(TrafficLight::Gelb);
+    QTest::newRow("negative") << -350 << int(TrafficLight::Gelb);
+    QTest::newRow("no information") << -1000 << int(TrafficLight::Gelb);
+  }
+  void exactlyOneTrayIconForEveryBalance() {
+    QFETCH(int, balance);
+    QFETCH(int, light);
+    Started program("");
+    QVERIFY(program.mainForm.Tray().IsVisible(TrafficLight::Gruen));  // green from the start
+    for (int from : {0, 5000, 100}) {
+      program.mainForm.Quota().DruckQuota = from;
+      program.mainForm.SetTrayIcon();
+      program.mainForm.Quota().DruckQuota = balance;
+      program.mainForm.SetTrayIcon();
+      QCOMPARE(program.VisibleIcons(), 1);
+      QVERIFY(program.mainForm.Tray().IsVisible(static_cast<TrafficLight>(light)));
+    }
+  }
+
+  void mainWindowIsGreenAtTheThresholdWhileTheTrayIsYellow() {
+    Started program("[Desktop]\r\ngruen=$008000\r\ngelb=$00FFFF\r\nrot=$0000FF\r\n");
+    program.mainForm.Quota().DruckQuota = 200;
+    program.mainForm.SetTrayIcon();
+    program.mainForm.FormShow();
+    QCOMPARE(program.mainForm.palette().color(QPalette::Window), QColor(0, 0x80, 0));
+    QVERIFY(program.mainForm.Tray().IsVisible(TrafficLight::Gelb));
+    program.mainForm.Quota().DruckQuota = 0;
+    program.mainForm.FormShow();
+    QCOMPARE(program.mainForm.palette().color(QPalette::Window), QColor(0xFF, 0, 0));
+    program.mainForm.Quota().DruckQuota = 150;
+    program.mainForm.FormShow();
+    QCOMPARE(program.mainForm.palette().color(QPalette::Window), QColor(0xFF, 0xFF, 0));
+  }
+
+  void startupLinesReachTheLogInOrderAfterTheTimer() {
+    QTemporaryDir files;
+    const QString balance = files.filePath(QStringLiteral("balance.txt"));
+    std::ofstream(balance.toStdString()) << "Account balance : 12.34\nTotal paid : 1.00\n";
+    const QString logFile = files.filePath(QStringLiteral("q.log"));
+    Started program("debug=1\r\nlogDatei=" + logFile.toStdString() + "\r\nBalance Datei=" + balance.toStdString() +
+                    "\r\n");
+    const std::string atStart = Slurp(logFile);
+    QVERIFY2(atStart.find("Quotamelder ist gestartet ... Port: ") != std::string::npos, atStart.c_str());
+    QVERIFY(atStart.find("Konfig-Datei") == std::string::npos);
+    QCOMPARE(program.mainForm.Quota().DruckQuota, 1234);
+    QVERIFY(program.mainForm.Tray().IsVisible(TrafficLight::Gruen));
+    QTRY_VERIFY_WITH_TIMEOUT(Slurp(logFile).find("geladen, DruckQuota = 1234") != std::string::npos, 15000);
+    const std::string log = Slurp(logFile);
+    const auto konfig = log.find(" Konfig-Datei ");
+    const auto listen = log.find(" Return-Code von LTCPComponent1.listen = 1\r\n");
+    const auto loaded = log.find(" Balance-Datei " + balance.toStdString() + " geladen, DruckQuota = 1234\r\n");
+    QVERIFY2(konfig != std::string::npos && listen != std::string::npos && loaded != std::string::npos, log.c_str());
+    QVERIFY(konfig < listen && listen < loaded);
+    // The window target got the same lines once it was bound.
+    QVERIFY(program.debugForm.Memo1->toPlainText().contains(QStringLiteral("Return-Code von LTCPComponent1.listen = 1")));
+  }
+
+  void missingBalanceFileIsReportedAndStartUpGoesOn() {
+    QTemporaryDir files;
+    const QString logFile = files.filePath(QStringLiteral("q.log"));
+    Started program("debug=1\r\nlogDatei=" + logFile.toStdString() + "\r\nBalance Datei=/nirgends/b.txt\r\n");
+    const std::string text = "Fehler: Die Balance-Datei \r\n/nirgends/b.txt\r\nexistiert nicht!";
+    QCOMPARE(program.dialogs.shown.size(), size_t(1));
+    QCOMPARE(program.dialogs.shown.front().text, text);
+    QVERIFY(Slurp(logFile).find(" " + text + "\r\n") != std::string::npos);
+    QCOMPARE(program.mainForm.Quota().DruckQuota, qm::QuotaUnbekannt);
+  }
+
+  void closingLogsTheLastLineAndStopsListening() {
+    QTemporaryDir files;
+    const QString logFile = files.filePath(QStringLiteral("q.log"));
+    Started program("logDatei=" + logFile.toStdString() + "\r\n");
+    program.mainForm.close();
+    QVERIFY(program.mainForm.Closed());
+    const std::string log = Slurp(logFile);
+    QVERIFY2(log.size() > 32 && log.compare(log.size() - 32, 32, " Quotamelder vom User beendet.\r\n") == 0, log.c_str());
+    QCOMPARE(program.VisibleIcons(), 0);
+  }
+};
+
+QTEST_MAIN(MainFormTest)
+#include "test_main_form.moc"
