@@ -62,30 +62,46 @@ std::string StrToBase64(std::string_view data) {
 }
 
 std::string Base64ToStr(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() / 4 * 3 + 2);
+  std::string out(text.size() / 4 * 3 + 2, '\0');
+  char* o = out.data();
+  const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
   std::uint32_t acc = 0;
   int group = 0;
-  for (const char ch : text) {
-    const std::int8_t v = kDecode[static_cast<unsigned char>(ch)];
-    if (v == kPad) break;
-    if (v == kSkip) continue;
+  for (std::size_t i = 0; i < size; ++i) {
+    // Whole groups of four alphabet characters, the bulk of any line, go at once.
+    while (group == 0 && i + 4 <= size) {
+      const std::int8_t a = kDecode[in[i]], b = kDecode[in[i + 1]], c = kDecode[in[i + 2]], d = kDecode[in[i + 3]];
+      if ((a | b | c | d) < 0) break;
+      const std::uint32_t v = (std::uint32_t(a) << 18) | (std::uint32_t(b) << 12) | (std::uint32_t(c) << 6) | std::uint32_t(d);
+      *o++ = static_cast<char>(v >> 16);
+      *o++ = static_cast<char>((v >> 8) & 0xFF);
+      *o++ = static_cast<char>(v & 0xFF);
+      i += 4;
+    }
+    if (i >= size) break;
+    const std::int8_t v = kDecode[in[i]];
+    if (v < 0) {
+      if (v == kPad) break;
+      continue;
+    }
     acc = (acc << 6) | static_cast<std::uint32_t>(v);
     if (++group == 4) {
-      out.push_back(static_cast<char>((acc >> 16) & 0xFF));
-      out.push_back(static_cast<char>((acc >> 8) & 0xFF));
-      out.push_back(static_cast<char>(acc & 0xFF));
+      *o++ = static_cast<char>((acc >> 16) & 0xFF);
+      *o++ = static_cast<char>((acc >> 8) & 0xFF);
+      *o++ = static_cast<char>(acc & 0xFF);
       acc = 0;
       group = 0;
     }
   }
   // A final group of two or three characters carries one or two bytes; a lone one carries none.
   if (group == 2) {
-    out.push_back(static_cast<char>((acc >> 4) & 0xFF));
+    *o++ = static_cast<char>((acc >> 4) & 0xFF);
   } else if (group == 3) {
-    out.push_back(static_cast<char>((acc >> 10) & 0xFF));
-    out.push_back(static_cast<char>((acc >> 2) & 0xFF));
+    *o++ = static_cast<char>((acc >> 10) & 0xFF);
+    *o++ = static_cast<char>((acc >> 2) & 0xFF);
   }
+  out.resize(static_cast<std::size_t>(o - out.data()));
   return out;
 }
 
