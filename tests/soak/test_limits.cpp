@@ -1,0 +1,83 @@
+// Many connections at once and a program out of descriptors: once the peers let go, the
+// program serves again by itself.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "tests/soak/loopback_peer.h"
+#include "tests/soak/program_under_test.h"
+
+namespace qm::soak {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::vector<PeerSocket> Hold(std::uint16_t port, int count, std::string_view firstBytes) {
+  std::vector<PeerSocket> held;
+  for (int i = 0; i < count; ++i) {
+    PeerSocket socket = Connect(port, {}, 2s);
+    if (!socket.Valid()) continue;
+    SendAll(socket, firstBytes);
+    held.push_back(std::move(socket));
+  }
+  return held;
+}
+
+// The listener may need a moment (its resume timer) before it takes calls again.
+bool ServedWithin(std::uint16_t port, std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (CallNop(port, 2s) == NopReply()) return true;
+    std::this_thread::sleep_for(200ms);
+  }
+  return false;
+}
+
+TEST(Limits, FiveHundredConnectionsHeldAtOnceThenReleasedLeaveTheProgramServing) {
+  ProgramUnderTest program;
+  ASSERT_TRUE(program.Start()) << program.Problem();
+  const int fdsBefore = program.OpenDescriptors();
+
+  // Half of them start a request and stop there, the other half send nothing.
+  std::vector<PeerSocket> held = Hold(program.Port(), 250, PrintServerHeader(program.Port(), NopBody().size()));
+  std::vector<PeerSocket> silent = Hold(program.Port(), 250, {});
+  EXPECT_EQ(held.size() + silent.size(), 500u);
+  std::this_thread::sleep_for(500ms);
+  EXPECT_TRUE(program.Running());
+
+  held.clear();
+  silent.clear();
+  EXPECT_EQ(program.WaitForDescriptorsAtMost(fdsBefore, 10s), fdsBefore) << "descriptors left behind";
+  EXPECT_EQ(CallNop(program.Port()), NopReply());
+  EXPECT_EQ(program.Stop(), 0) << program.Output();
+}
+
+TEST(Limits, ListenerResumesByItselfAfterRunningOutOfDescriptors) {
+  constexpr int kLimit = 64;
+  ProgramUnderTest program;
+  ASSERT_TRUE(program.Start()) << program.Problem();
+  const rlimit limit{kLimit, kLimit};
+  ASSERT_EQ(prlimit(program.Pid(), RLIMIT_NOFILE, &limit, nullptr), 0);
+  const int fdsBefore = program.OpenDescriptors();
+  ASSERT_LT(fdsBefore, kLimit - 8) << "the program uses too many descriptors to test this";
+
+  // More peers than descriptors are left; the rest wait in the listen queue.
+  std::vector<PeerSocket> held = Hold(program.Port(), kLimit - fdsBefore + 20, {});
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (program.OpenDescriptors() < kLimit && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_EQ(program.OpenDescriptors(), kLimit) << "the descriptors never ran out";
+  EXPECT_EQ(CallNop(program.Port(), 1500ms), "") << "served although out of descriptors";
+
+  held.clear();
+  EXPECT_TRUE(ServedWithin(program.Port(), 15s)) << "the listener did not resume";
+  EXPECT_EQ(program.WaitForDescriptorsAtMost(fdsBefore, 10s), fdsBefore) << "descriptors left behind";
+  EXPECT_EQ(program.Stop(), 0) << program.Output();
+}
+
+}  // namespace
+}  // namespace qm::soak

@@ -1,0 +1,145 @@
+// 20,000 connections of good and bad peers against the real program: afterwards it still
+// answers, its log holds one intact message per event, and nothing was left behind.
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "tests/soak/log_reading.h"
+#include "tests/soak/loopback_peer.h"
+#include "tests/soak/mixed_peers.h"
+#include "tests/soak/program_under_test.h"
+
+namespace qm::soak {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr unsigned kWorkers = 8;
+constexpr std::size_t kWarmUp = 640;
+constexpr std::string_view kRefusal =
+    "Die sendente Client IP (127.0.0.2) stimmt nicht mit dem erwarteten Wert (127.0.0.1) überein. "
+    "Die Verbindung wird deshalb beendet.";
+
+// QM_SOAK_CONNECTIONS scales the run (the sanitizer build runs fewer); QM_SOAK_RSS_GROWTH_KIB
+// bounds the memory growth, 0 leaves it unchecked (a sanitizer's quarantine grows on purpose).
+long EnvNumber(const char* name, long fallback) {
+  const char* text = std::getenv(name);
+  if (text == nullptr) return fallback;
+  long value = fallback;
+  const auto [end, error] = std::from_chars(text, text + std::char_traits<char>::length(text), value);
+  return error == std::errc() && *end == '\0' ? value : fallback;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+// Every accepted connection ends with one disconnect line; until they match, lines are due.
+LogReading SettledLog(const ProgramUnderTest& program) {
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  for (;;) {
+    LogReading reading = ReadLog(ReadFile(program.LogPath()));
+    if (reading.CountStartingWith("Accept, Adresse: ") == reading.Count("TCP disconnect") ||
+        std::chrono::steady_clock::now() >= deadline) {
+      return reading;
+    }
+    std::this_thread::sleep_for(100ms);
+  }
+}
+
+struct LogCounts {
+  std::size_t acceptedPeer, refusedPeer, anyAccept, refusals, disconnects, nopsDecoded, listenerErrors;
+};
+
+LogCounts Counts(const LogReading& log) {
+  return {log.Count("Accept, Adresse: 127.0.0.1"),   log.Count("Accept, Adresse: 127.0.0.2"),
+          log.CountStartingWith("Accept, Adresse: "), log.Count(kRefusal),
+          log.Count("TCP disconnect"),                 log.Count("Befehl erkannt: nop"),
+          log.CountStartingWith("TCP-Fehler (")};
+}
+
+TEST(Soak, MixedPeersLeaveTheProgramServingWithAnIntactLogAndNothingLeftBehind) {
+  const auto connections = static_cast<std::size_t>(EnvNumber("QM_SOAK_CONNECTIONS", 20000));
+  const long rssGrowthLimit = EnvNumber("QM_SOAK_RSS_GROWTH_KIB", 2048);
+
+  ProgramUnderTest program;
+  ASSERT_TRUE(program.Start()) << program.Problem();
+
+  // Every path once before the baseline, so that first-use allocations do not count as growth.
+  RunMixed(program.Port(), 0, kWarmUp, kWorkers);
+  ASSERT_EQ(CallNop(program.Port()), NopReply());
+  const LogReading before = SettledLog(program);
+  const long rssBefore = program.ResidentKiB();
+  const int fdsBefore = program.OpenDescriptors();
+
+  const auto start = std::chrono::steady_clock::now();
+  const PeerTally tally = RunMixed(program.Port(), kWarmUp, connections, kWorkers);
+  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+  EXPECT_EQ(CallNop(program.Port()), NopReply()) << "no answer after the run";
+  const int fdsAfter = program.WaitForDescriptorsAtMost(fdsBefore, 10s);
+  const LogReading after = SettledLog(program);
+  const long rssAfter = program.ResidentKiB();
+
+  std::cout << connections << " connections in " << seconds << " s; RSS " << rssBefore << " -> " << rssAfter
+            << " KiB; descriptors " << fdsBefore << " -> " << fdsAfter << "; log " << after.lines << " lines\n";
+  for (std::size_t k = 0; k < kPeerKinds; ++k) {
+    const auto kind = static_cast<PeerKind>(k);
+    std::cout << "  " << KindName(kind) << ": " << tally.Of(tally.runs, kind) << " run, "
+              << tally.Of(tally.connected, kind) << " connected, " << tally.Of(tally.answered, kind)
+              << " answered\n";
+  }
+
+  EXPECT_EQ(tally.Total(tally.connected), connections) << "the program stopped taking connections";
+  EXPECT_EQ(tally.Of(tally.exact, PeerKind::ValidNop), tally.Of(tally.runs, PeerKind::ValidNop))
+      << "valid calls without their exact reply";
+  EXPECT_EQ(tally.Of(tally.answered, PeerKind::NeverReads), tally.Of(tally.runs, PeerKind::NeverReads));
+  EXPECT_EQ(tally.Of(tally.answered, PeerKind::RefusedPeer), 0u) << "a refused peer got an answer";
+  // Whether a request in one-byte pieces is served is the request engine's choice; a reply must be right.
+  EXPECT_EQ(tally.Of(tally.exact, PeerKind::OneBytePieces), tally.Of(tally.answered, PeerKind::OneBytePieces));
+
+  EXPECT_EQ(fdsAfter, fdsBefore) << "descriptors left behind";
+  if (rssGrowthLimit > 0) {
+    EXPECT_LT(rssAfter - rssBefore, rssGrowthLimit) << "RSS grew in KiB";
+  }
+
+  ASSERT_TRUE(after.faults.empty()) << "log form broken: " << after.faults.front();
+  const LogCounts b = Counts(before);
+  const LogCounts a = Counts(after);
+  const std::size_t refused = tally.Of(tally.connected, PeerKind::RefusedPeer);
+  const std::size_t accepted = tally.Total(tally.connected) - refused;
+  // The extra nop after the run is one more accepted connection.
+  EXPECT_EQ(a.acceptedPeer - b.acceptedPeer, accepted + 1) << "accept lines lost";
+  EXPECT_EQ(a.refusedPeer - b.refusedPeer, refused);
+  EXPECT_EQ(a.anyAccept - b.anyAccept, accepted + 1 + refused) << "accept lines with a mangled address";
+  EXPECT_EQ(a.refusals - b.refusals, refused) << "refusal lines lost";
+  EXPECT_EQ(a.disconnects - b.disconnects, accepted + 1 + refused) << "connections never reported gone";
+  const std::size_t surelyDecoded = tally.Of(tally.answered, PeerKind::ValidNop) +
+                                    tally.Of(tally.answered, PeerKind::NeverReads) +
+                                    tally.Of(tally.answered, PeerKind::OneBytePieces) + 1;
+  EXPECT_GE(a.nopsDecoded - b.nopsDecoded, surelyDecoded) << "decoded calls without their log line";
+  EXPECT_LE(a.nopsDecoded - b.nopsDecoded, surelyDecoded + tally.Of(tally.runs, PeerKind::OneBytePieces));
+  EXPECT_EQ(a.listenerErrors, b.listenerErrors) << "the listener reported errors";
+  std::size_t brokenBlocks = 0;
+  for (const std::string& message : after.messages) {
+    if (message.rfind("Received: ", 0) != 0) continue;
+    const bool whole = message.rfind("Received: \r\n{", 0) == 0 && message.back() == '}';
+    brokenBlocks += whole ? 0 : 1;
+  }
+  EXPECT_EQ(brokenBlocks, 0u) << "received blocks cut apart in the log";
+
+  EXPECT_EQ(program.Stop(), 0) << "the program did not end cleanly:\n" << program.Output();
+}
+
+}  // namespace
+}  // namespace qm::soak
