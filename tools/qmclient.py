@@ -51,14 +51,18 @@ def call(host, port, body, timeout, source=None):
     """Returns the reply bytes; b"" when the workstation closed without answering."""
     with socket.create_connection((host, port), timeout=timeout,
                                   source_address=(source, 0) if source else None) as sock:
-        sock.sendall(build_header(host, port, len(body)))
-        sock.sendall(body)
         chunks = []
-        while True:
-            chunk = sock.recv(65536)
-            if not chunk:
-                return b"".join(chunks)
-            chunks.append(chunk)
+        try:
+            sock.sendall(build_header(host, port, len(body)))
+            sock.sendall(body)
+            while True:
+                chunk = sock.recv(65536)
+                if not chunk:
+                    break
+                chunks.append(chunk)
+        except (BrokenPipeError, ConnectionResetError):
+            pass  # a refused caller is cut off at once
+        return b"".join(chunks)
 
 
 def describe(value):

@@ -11,7 +11,6 @@
 
 int main(int argc, char* argv[]) {
   QApplication::setApplicationName(QStringLiteral("Quotamelder"));
-  QApplication::setApplicationDisplayName(QStringLiteral("Quotamelder"));
   QApplication app(argc, argv);
   // The program lives in the tray: a closed message box must not end it.
   QApplication::setQuitOnLastWindowClosed(false);

@@ -90,6 +90,8 @@ void TMainForm1::FormCreate(UserDialogs& dialogs, TDebugForm& debugForm) {
   ListenMeldung.clear();
 
   ReadConfigurationStep();
+  // A message box of start-up runs the event loop: the program may have been closed in it.
+  if (closed_) return;
 
   if (settings_.Debug != 0) {
     MenuItem2->setVisible(true);
@@ -114,11 +116,13 @@ void TMainForm1::FormCreate(UserDialogs& dialogs, TDebugForm& debugForm) {
   const int port = settings_.LTCPPort > 0 ? settings_.LTCPPort : kDesignedPort;
   LTCPComponent1 = std::make_unique<Dispatcher>(log_, settings_, dialogs, *this);
   const bool listening = LTCPComponent1->Listen(static_cast<quint16>(port));
+  if (closed_) return;
   if (settings_.Debug != 0) {
     ListenMeldung = "Return-Code von LTCPComponent1.listen = " + std::string(listening ? "1" : "0");
   }
 
   if (!settings_.BDateiPfad.empty()) ReadBalanceFileStep();
+  if (closed_) return;
   DForm->RefreshQuota();
   if (settings_.DebugOrLog) Timer1.start();
   if (!settings_.logDateiPfad.empty()) {
