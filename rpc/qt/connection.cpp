@@ -61,7 +61,6 @@ void Connection::Disconnect() {
   if (gone_ || closing_) return;
   closing_ = true;
   // Also bounds a close that never completes because the peer stops reading.
-  held_ = false;
   idle_.start();
   socket_->disconnectFromHost();
 }
@@ -73,17 +72,14 @@ void Connection::Abort() {
   OnGone();  // abort reports no disconnect when the socket was already closing
 }
 
-void Connection::HoldOpen() {
-  held_ = true;
-  idle_.stop();
-}
+void Connection::HoldOpen() { idle_.stop(); }
 
 void Connection::OnReadyRead() {
   if (closing_) {
     socket_->readAll();  // the exchange is over; later bytes mean nothing
     return;
   }
-  if (!held_) idle_.start();
+  // The idle limit counts from the accept: a peer that trickles bytes is not served longer.
   Q_EMIT Received(this);
 }
 

@@ -58,7 +58,6 @@ class Connection : public QObject {
   QTimer idle_;
   std::string peer_;
   bool closing_ = false;
-  bool held_ = false;
   bool gone_ = false;
 };
 
