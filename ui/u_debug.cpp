@@ -1,5 +1,6 @@
 #include "ui/u_debug.h"
 
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QShowEvent>
@@ -45,6 +46,8 @@ TDebugForm::TDebugForm(Settings& settings, QuotaTracker& druckQuota, TrayIconFn 
   Memo1->setGeometry(8, 72, 472, 496);
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Memo1->setMaximumBlockCount(kMemoMaxLines);
+  // The settings lines line up their 18-character labels.
+  Memo1->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   Button1 = MakeButton(QStringLiteral("Button1"), 200, 8, 91, QStringLiteral("StrToBase64"),
                        &TDebugForm::Button1Click);
   Button2 = MakeButton(QStringLiteral("Button2"), 200, 40, 91, QStringLiteral("Base64ToStr"),
