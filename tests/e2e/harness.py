@@ -1,0 +1,429 @@
+"""Runs the real quotamelder program for the end-to-end tests.
+
+Everything a test starts (X server, tray host, the program) is ended by the test's
+cleanup, whatever happens. Every wait polls against a generous limit and fails with a
+message that says what did not happen; nothing sleeps for a fixed time.
+"""
+
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import types
+import unittest
+import xmlrpc.client
+
+REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(REPO, "tools"))
+import qmclient  # noqa: E402  (the print server's own framing)
+
+LIMIT = 30.0
+SKIP = 77  # ctest's SKIP_RETURN_CODE
+LAST_LINE = "Quotamelder vom User beendet."
+X_TOOLS = ("Xvfb", "xdotool", "xprop", "trayer", "import")
+
+
+PROGRAM = None  # set by main() from the command line, as ctest passes it
+
+
+def main():
+    """Entry of every test file: `test_x.py PROGRAM [unittest options]`."""
+    global PROGRAM
+    if len(sys.argv) < 2 or not os.access(sys.argv[1], os.X_OK):
+        sys.exit(f"usage: {sys.argv[0]} PATH-TO-quotamelder [unittest options]")
+    PROGRAM = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=2)
+
+
+def missing_x_tools():
+    return [tool for tool in X_TOOLS if shutil.which(tool) is None]
+
+
+def exit_unless_x_tools():
+    missing = missing_x_tools()
+    if missing:
+        print(f"SKIP: the screen tests need {', '.join(missing)}", flush=True)
+        sys.exit(SKIP)
+
+
+def wait_for(what, probe, limit=LIMIT, interval=0.02):
+    """Polls probe() until it gives a true value and returns that value."""
+    deadline = time.monotonic() + limit
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"waited {limit:g} s for {what}")
+        time.sleep(interval)
+
+
+def free_port():
+    with socket.socket() as sock:
+        sock.bind(("127.0.0.1", 0))
+        return sock.getsockname()[1]
+
+
+def port_is_free(port):
+    with socket.socket() as sock:
+        try:
+            sock.bind(("127.0.0.1", port))
+        except OSError:
+            return False
+        return True
+
+
+def write_config(folder, port, log, debug=0, alle_erlauben=0, menue=0, info=0, desktop=None):
+    """The program's quotamelder.ini for one test; desktop adds further [Desktop] keys."""
+    lines = ["[Programm]", "ClientIP=127.0.0.1", f"Port={port}", f"logDatei={log}",
+             f"debug={debug}", f"AlleErlauben={alle_erlauben}",
+             "[Desktop]", f"Menue={menue}", f"Info={info}"]
+    lines += [f"{key}={value}" for key, value in (desktop or {}).items()]
+    with open(os.path.join(folder, "quotamelder.ini"), "w", encoding="utf-8") as file:
+        file.write("\r\n".join(lines) + "\r\n")
+
+
+# -- calls ---------------------------------------------------------------------------
+
+def body(method, *args, entries=None):
+    """The XML-RPC body as the print server frames it; entries are (label, name, value)."""
+    if method == "showDialog":
+        text, confirm = args
+        spec = types.SimpleNamespace(method=method, text=text, confirm=confirm)
+    else:
+        spec = types.SimpleNamespace(method=method, entry=[list(e) for e in entries or []])
+    return qmclient.build_body(spec)
+
+
+def decode(reply):
+    """The reply's value: str for base64, dict of str for a struct, bool, or None for no reply."""
+    if not reply:
+        return None
+    header, separator, payload = reply.partition(b"\r\n\r\n")
+    if not separator or not header.startswith(b"HTTP/1.0 200 OK\r\n"):
+        raise AssertionError(f"not an HTTP/1.0 reply: {reply!r}")
+    (value,), _ = xmlrpc.client.loads(payload.decode("utf-8"))
+
+    def plain(item):
+        if isinstance(item, xmlrpc.client.Binary):
+            return item.data.decode("utf-8")
+        if isinstance(item, dict):
+            return {key: plain(entry) for key, entry in item.items()}
+        return item
+
+    return plain(value)
+
+
+class PendingCall:
+    """One call on its own thread, for replies that wait for the user."""
+
+    def __init__(self, port, payload, source=None):
+        self.reply = None
+        self.error = None
+        self._thread = threading.Thread(target=self._run, args=(port, payload, source), daemon=True)
+        self._thread.start()
+
+    def _run(self, port, payload, source):
+        try:
+            self.reply = qmclient.call("127.0.0.1", port, payload, LIMIT * 2, source)
+        except ConnectionResetError:
+            self.reply = b""
+        except OSError as error:
+            self.error = error
+
+    def done(self):
+        return not self._thread.is_alive()
+
+    def result(self, limit=LIMIT):
+        self._thread.join(limit)
+        if self._thread.is_alive():
+            raise AssertionError(f"no reply within {limit:g} s")
+        if self.error is not None:
+            raise AssertionError(f"call failed: {self.error}")
+        return decode(self.reply)
+
+
+# -- the X display ---------------------------------------------------------------------
+
+class Display:
+    """Xvfb on a free display number, with trayer as the tray host."""
+
+    WIDTH, HEIGHT = 1024, 768
+
+    def __init__(self, test):
+        read_end, write_end = os.pipe()
+        # -noreset: by default the server starts over whenever its last client leaves, and
+        # refuses connections meanwhile.
+        self.server = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{self.WIDTH}x{self.HEIGHT}x24",
+             "-nolisten", "tcp", "-br", "-noreset"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        test.addCleanup(stop, self.server)
+        os.close(write_end)
+        number = self._read_display_number(read_end)
+        self.env = dict(os.environ, DISPLAY=f":{number}")
+        self.env.pop("WAYLAND_DISPLAY", None)
+        # At the bottom, where a tray sits; the desktop window keeps its top corner.
+        tray_output = tempfile.TemporaryFile()
+        test.addCleanup(tray_output.close)
+        self.tray = subprocess.Popen(
+            ["trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request", "--height", "32"],
+            env=self.env, stdout=tray_output, stderr=subprocess.STDOUT)
+        test.addCleanup(stop, self.tray)
+
+        def panel():
+            if self.tray.poll() is not None:
+                tray_output.seek(0)
+                raise AssertionError(f"trayer ended with {self.tray.returncode}: {tray_output.read()!r}")
+            return self.xdotool("search", "--onlyvisible", "--name", "^panel$")
+
+        self.panel = wait_for("the tray host's panel", panel)[0]
+
+    @staticmethod
+    def _read_display_number(fd):
+        text = b""
+        deadline = time.monotonic() + LIMIT
+        try:
+            while not text.endswith(b"\n"):
+                if time.monotonic() > deadline:
+                    raise AssertionError("Xvfb did not report its display number")
+                chunk = os.read(fd, 16)
+                if not chunk:
+                    raise AssertionError("Xvfb ended before it reported its display number")
+                text += chunk
+        finally:
+            os.close(fd)
+        return int(text)
+
+    def xdotool(self, *args):
+        done = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True, timeout=LIMIT)
+        return done.stdout.split()
+
+    def visible(self, pid):
+        """The visible windows of pid, with their titles."""
+        found = self.xdotool("search", "--onlyvisible", "--pid", str(pid))
+        return {window: subprocess.run(["xdotool", "getwindowname", window], env=self.env, capture_output=True,
+                                       text=True, timeout=LIMIT).stdout.rstrip("\n") for window in found}
+
+    def is_dialog(self, window):
+        types = subprocess.run(["xprop", "-notype", "-id", window, "_NET_WM_WINDOW_TYPE"], env=self.env,
+                               capture_output=True, text=True, timeout=LIMIT).stdout
+        return "_NET_WM_WINDOW_TYPE_DIALOG" in types
+
+    def windows(self, name, pid):
+        """The visible dialogs of pid titled exactly name; its tray icons carry the program's name too."""
+        return [window for window, title in self.visible(pid).items() if title == name and self.is_dialog(window)]
+
+    def window(self, name, pid, what=None):
+        """The one visible dialog of pid whose title is name."""
+        found = wait_for(what or f'the window "{name}"', lambda: self.windows(name, pid))
+        if len(found) != 1:
+            raise AssertionError(f'{len(found)} windows "{name}" open at once')
+        return found[0]
+
+    def wait_gone(self, window, pid):
+        wait_for(f"window {window} to close", lambda: window not in self.visible(pid))
+
+    def press(self, window, *keys):
+        self.xdotool("windowfocus", "--sync", window)
+        self.xdotool("key", "--clearmodifiers", *keys)
+
+    def type(self, window, text):
+        self.xdotool("windowfocus", "--sync", window)
+        self.xdotool("type", "--delay", "20", text)
+
+    def click(self, window, x, y):
+        self.xdotool("mousemove", "--sync", "--window", window, str(x), str(y), "click", "1")
+
+    def geometry(self, window):
+        values = dict(line.split("=", 1) for line in
+                      subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], env=self.env,
+                                     capture_output=True, text=True, timeout=LIMIT).stdout.split())
+        return tuple(int(values[key]) for key in ("X", "Y", "WIDTH", "HEIGHT"))
+
+    def pixels(self, x, y, width, height):
+        """The screen's RGB triples in the rectangle, row by row."""
+        ppm = subprocess.run(["import", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}", "+repage",
+                              "-depth", "8", "ppm:-"], env=self.env, capture_output=True, timeout=LIMIT,
+                             check=True).stdout
+        fields = ppm.split(maxsplit=4)
+        data = fields[4]
+        return [tuple(data[i:i + 3]) for i in range(0, len(data) - 2, 3)]
+
+    def tray_light(self):
+        """"gruen", "gelb" or "rot": the euro sign's pure colour that fills most of the tray."""
+        x, y, width, height = self.geometry(self.panel)
+        counts = {"gruen": 0, "gelb": 0, "rot": 0}
+        for red, green, blue in self.pixels(x, y, width, height):
+            if blue > 40:
+                continue
+            if red < 40 and green > 215:
+                counts["gruen"] += 1
+            elif red > 215 and green > 215:
+                counts["gelb"] += 1
+            elif red > 215 and green < 40:
+                counts["rot"] += 1
+        light, count = max(counts.items(), key=lambda item: item[1])
+        return light if count >= 4 else None
+
+    def wait_tray_light(self, light):
+        seen = []
+
+        def probe():
+            seen.append(self.tray_light())
+            return seen[-1] == light
+
+        try:
+            wait_for(f"the {light} tray icon", probe)
+        except AssertionError as error:
+            raise AssertionError(f"{error}; last seen: {seen[-1]}") from None
+
+    def shoot(self, path, window="root", crop=None, scale=None):
+        args = ["import", "-window", window]
+        if crop:
+            args += ["-crop", "{2}x{3}+{0}+{1}".format(*crop), "+repage"]
+        if scale:
+            args += ["-filter", "point", "-resize", f"{scale}%"]
+        subprocess.run(args + [path], env=self.env, check=True, timeout=LIMIT)
+
+
+# -- the program -----------------------------------------------------------------------
+
+class Quotamelder:
+    """The program with its own config folder, port and log file."""
+
+    def __init__(self, test, env=None, config=True, port=None, **settings):
+        self.folder = tempfile.mkdtemp(prefix="qm-e2e-")
+        test.addCleanup(shutil.rmtree, self.folder, True)
+        self.port = port or free_port()
+        self.log_path = os.path.join(self.folder, "q.log")
+        if config:
+            write_config(self.folder, self.port, self.log_path, **settings)
+        environment = dict(env or os.environ, QUOTAMELDER_CONFIG_DIR=self.folder, LC_ALL="C.UTF-8",
+                           XDG_RUNTIME_DIR=self.folder)
+        environment.setdefault("QT_QPA_PLATFORM", "offscreen")
+        self.output_path = os.path.join(self.folder, "output.txt")
+        with open(self.output_path, "wb") as output:
+            self.started = time.monotonic()
+            self.process = subprocess.Popen([PROGRAM], env=environment, cwd=self.folder,
+                                            stdout=output, stderr=subprocess.STDOUT)
+        test.addCleanup(stop, self.process)
+        self.pid = self.process.pid
+
+    def output(self):
+        with open(self.output_path, "rb") as file:
+            return file.read().decode("utf-8", "replace")
+
+    def _alive_or_fail(self):
+        if self.process.poll() is not None:
+            raise AssertionError(f"the program ended with {self.process.returncode}:\n{self.output()}")
+
+    def call_raw(self, payload, source=None):
+        """The reply bytes; b"" when the program closed or reset the connection unanswered."""
+        try:
+            return qmclient.call("127.0.0.1", self.port, payload, LIMIT, source)
+        except ConnectionResetError:
+            return b""
+
+    def call(self, method, *args, entries=None, source=None):
+        return decode(self.call_raw(body(method, *args, entries=entries), source))
+
+    def call_later(self, method, *args, entries=None):
+        return PendingCall(self.port, body(method, *args, entries=entries))
+
+    def wait_answering(self):
+        """Seconds from the start until the first "nop" was answered."""
+        def probe():
+            self._alive_or_fail()
+            try:
+                return self.call("nop") is True
+            except ConnectionRefusedError:
+                return False
+        wait_for('the first answer to "nop"', probe, interval=0.005)
+        return time.monotonic() - self.started
+
+    def wait_listening(self):
+        def probe():
+            self._alive_or_fail()
+            try:
+                socket.create_connection(("127.0.0.1", self.port), timeout=LIMIT).close()
+                return True
+            except ConnectionRefusedError:
+                return False
+        wait_for(f"the program to listen on port {self.port}", probe)
+
+    def rss_kib(self):
+        with open(f"/proc/{self.pid}/status", encoding="ascii") as status:
+            for line in status:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1])
+        raise AssertionError("no VmRSS in /proc status")
+
+    def log_lines(self):
+        try:
+            with open(self.log_path, "rb") as file:
+                text = file.read().decode("utf-8", "replace")
+        except FileNotFoundError:
+            return []
+        return [line for line in text.split("\r\n") if line]
+
+    def wait_log_count(self, text, count):
+        """Waits until text occurs count times in the whole log."""
+        wait_for(f'{count} times "{text}" in the log',
+                 lambda: sum(line.count(text) for line in self.log_lines()) >= count)
+
+    def wait_log(self, text, whole=False):
+        """The first log line that contains text (whole: that ends with it after the time stamp)."""
+        def matches(line):
+            return line.endswith(" " + text) if whole else text in line
+        try:
+            return wait_for(f'the log line "{text}"', lambda: next(filter(matches, self.log_lines()), None))
+        except AssertionError as error:
+            raise AssertionError(f"{error}\nlog: {self.log_lines()!r}") from None
+
+    def terminate(self):
+        self.process.send_signal(signal.SIGTERM)
+
+    def wait_exit(self, limit=LIMIT):
+        try:
+            return self.process.wait(limit)
+        except subprocess.TimeoutExpired:
+            raise AssertionError(f"the program still runs {limit:g} s later:\n{self.output()}") from None
+
+
+def stop(process):
+    """Ends a process this harness started; a no-op when it has ended already."""
+    if process.poll() is not None:
+        return
+    process.terminate()
+    try:
+        process.wait(5)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
+def on_screen(test, **settings):
+    """A fresh display with a tray and the program on it, answering calls."""
+    display = Display(test)
+    program = Quotamelder(test, env=dict(display.env, QT_QPA_PLATFORM="xcb"), **settings)
+    program.wait_answering()
+    return display, program
+
+
+def balance_text(amount):
+    return f"Lieber Benutzer, derzeit verfügen Sie über {amount} Guthabeneinheiten."
+
+
+def cost_text(cost):
+    return f"Ihr Auftrag hat 3 Seiten und wird {cost} Guthabeneinheiten kosten. Soll er gedruckt werden?"
+
+
+def job_text(balance, cost):
+    return (f"Derzeit verfügen Sie über {balance} Guthabeneinheiten. Ihr Auftrag hat 3 Seiten "
+            f"und wird {cost} Guthabeneinheiten kosten. Soll er gedruckt werden?")

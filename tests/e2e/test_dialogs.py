@@ -1,0 +1,102 @@
+#!/usr/bin/env python3
+"""The print server's dialogs on a real X screen with a tray: what the user does is
+what the server gets back, and the tray's traffic light follows the messages."""
+
+import unittest
+
+import harness
+from harness import LAST_LINE, balance_text, cost_text, job_text, on_screen
+
+BOX = "Quotamelder"
+ASK = "Bitte Daten eingeben"
+
+
+class Dialogs(unittest.TestCase):
+    def answer_box(self, display, program, pending, *keys):
+        box = display.window(BOX, program.pid)
+        self.assertFalse(pending.done(), "answered before the user closed the box")
+        display.press(box, *keys)
+        display.wait_gone(box, program.pid)
+        return pending.result()
+
+    def test_message_box_answers_ok_and_the_tray_follows_the_balance(self):
+        display, program = on_screen(self)
+        for amount, light in (("12,34", "gruen"), ("1,00", "gelb"), ("0,00", "rot"), ("2.50", "gruen")):
+            with self.subTest(amount=amount):
+                pending = program.call_later("showDialog", balance_text(amount), "0")
+                # The balance is taken before the box opens, so the tray changes behind it.
+                display.window(BOX, program.pid)
+                display.wait_tray_light(light)
+                self.assertEqual(self.answer_box(display, program, pending, "Return"), "OK")
+
+    def test_confirmation_subtracts_the_cost_only_after_ja(self):
+        display, program = on_screen(self)
+        pending = program.call_later("showDialog", job_text("2,50", "1,00"), "1")
+        self.assertEqual(self.answer_box(display, program, pending, "Escape"), "CANCEL")
+        program.wait_log("Benutzer: CANCEL")
+        display.wait_tray_light("gruen")
+
+        # Red only if Cancel left 2,50 and Ja takes all of it.
+        pending = program.call_later("showDialog", cost_text("2,50"), "1")
+        self.assertEqual(self.answer_box(display, program, pending, "Return"), "OK")
+        program.wait_log("Benutzer: OK", whole=True)
+        display.wait_tray_light("rot")
+
+    def test_ja_alle_answers_every_later_confirmation_at_once(self):
+        display, program = on_screen(self, alle_erlauben=1)
+        pending = program.call_later("showDialog", job_text("5,00", "0,50"), "1")
+        # Focus starts on "Ja"; the next button is "Ja, alle".
+        self.assertEqual(self.answer_box(display, program, pending, "Tab", "space"), "OK")
+        program.wait_log("Benutzer: OK + alle folgenden")
+        display.wait_tray_light("gruen")
+
+        self.assertEqual(program.call("showDialog", cost_text("4,50"), "1"), "OK")
+        self.assertEqual(display.windows(BOX, program.pid), [])
+        program.wait_log("Benutzer: OK", whole=True)
+        display.wait_tray_light("rot")  # both costs count: 5,00 - 0,50 - 4,50
+
+    def test_ask_datas_sends_back_what_was_typed(self):
+        display, program = on_screen(self)
+        pending = program.call_later("askDatas", entries=[("Benutzer:", "username", ""),
+                                                          ("Kennwort:", "password", ""),
+                                                          ("Kostenstelle:", "kst", "4711")])
+        form = display.window(ASK, program.pid)
+        self.assertEqual(display.geometry(form)[2:], (272, 25 * 3 + 25))
+        # Tab order: OK, then the edits from the top.
+        display.press(form, "Tab")
+        display.type(form, "jmueller")
+        display.press(form, "Tab")
+        display.type(form, "geh eim")
+        # Return is no default button's: the "!" typed after it still reaches the open dialog.
+        display.press(form, "Return")
+        display.type(form, "!")
+        display.click(form, 200, 15)
+        self.assertEqual(pending.result(),
+                         {"isValid": True, "username": "jmueller", "password": "geh eim!", "kst": "4711"})
+
+    def test_second_message_gets_its_own_answer_after_the_first(self):
+        display, program = on_screen(self)
+        first = program.call_later("showDialog", balance_text("12,34"), "0")
+        box = display.window(BOX, program.pid)
+        second = program.call_later("showDialog", job_text("12,34", "2,00"), "1")
+        program.wait_log_count("<methodName>showDialog</methodName>", 2)
+        self.assertEqual(display.windows(BOX, program.pid), [box], "a second box opened over the first")
+        display.press(box, "Return")
+        self.assertEqual(first.result(), "OK")
+        display.wait_gone(box, program.pid)
+        self.assertEqual(self.answer_box(display, program, second, "Escape"), "CANCEL")
+
+    def test_quit_application_while_a_box_is_open_ends_cleanly(self):
+        display, program = on_screen(self)
+        waiting = program.call_later("showDialog", balance_text("12,34"), "0")
+        display.window(BOX, program.pid)
+        self.assertIs(program.call("quitApplication"), True)
+        self.assertEqual(program.wait_exit(), 0, program.output())
+        self.assertTrue(program.log_lines()[-1].endswith(" " + LAST_LINE), program.log_lines())
+        # The caller whose box was never answered is let go without an answer, not left hanging.
+        self.assertIsNone(waiting.result())
+
+
+if __name__ == "__main__":
+    harness.exit_unless_x_tools()
+    harness.main()

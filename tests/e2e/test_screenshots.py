@@ -1,0 +1,69 @@
+#!/usr/bin/env python3
+"""Pictures of the program's windows and tray icons, taken from a real X screen.
+
+The pictures go to the folder named by QM_SHOTS_DIR, by default docs/ of the source tree:
+  python3 tests/e2e/test_screenshots.py build/app/qt/quotamelder
+ctest points QM_SHOTS_DIR into the build folder, so a test run leaves the sources alone.
+"""
+
+import os
+import unittest
+
+import harness
+from harness import balance_text, job_text, on_screen
+
+SHOTS = os.environ.get("QM_SHOTS_DIR") or os.path.join(harness.REPO, "docs")
+TRAY_CORNER = (72, 40)  # the part of the screen's bottom right corner that holds the tray
+
+
+class Screenshots(unittest.TestCase):
+    def shot(self, display, name, **where):
+        path = os.path.join(SHOTS, name)
+        display.shoot(path, **where)
+        self.assertGreater(os.path.getsize(path), 0)
+
+    def tray_shot(self, display, name):
+        width, height = TRAY_CORNER
+        self.shot(display, name, crop=(display.WIDTH - width, display.HEIGHT - height, width, height), scale=400)
+
+    def message(self, display, program, text, confirm="0", name=None, keys=("Return",)):
+        pending = program.call_later("showDialog", text, confirm)
+        box = display.window("Quotamelder", program.pid)
+        if name:
+            self.shot(display, name, window=box)
+        display.press(box, *keys)
+        return pending.result()
+
+    def test_tray_desktop_window_and_dialogs(self):
+        os.makedirs(SHOTS, exist_ok=True)
+        display, program = on_screen(self, alle_erlauben=1, menue=1, info=1)
+
+        self.assertEqual(self.message(display, program, balance_text("12,34"), name="e2e-messagebox.png"), "OK")
+        display.wait_tray_light("gruen")
+        self.tray_shot(display, "tray-green.png")
+        self.shot(display, "dform-desktop.png")
+
+        self.assertEqual(self.message(display, program, balance_text("1,00")), "OK")
+        display.wait_tray_light("gelb")
+        self.tray_shot(display, "tray-yellow.png")
+
+        self.assertEqual(self.message(display, program, job_text("1,00", "0,40"), "1", "e2e-confirm.png",
+                                      ("Escape",)), "CANCEL")
+
+        self.assertEqual(self.message(display, program, balance_text("0,00")), "OK")
+        display.wait_tray_light("rot")
+        self.tray_shot(display, "tray-red.png")
+
+        pending = program.call_later("askDatas", entries=[("Benutzer:", "username", "jmueller"),
+                                                          ("Kennwort:", "password", "")])
+        form = display.window("Bitte Daten eingeben", program.pid)
+        display.press(form, "Tab", "Tab")
+        display.type(form, "geheim")
+        self.shot(display, "e2e-askform.png", window=form)
+        display.click(form, 200, 15)
+        self.assertEqual(pending.result(), {"isValid": True, "username": "jmueller", "password": "geheim"})
+
+
+if __name__ == "__main__":
+    harness.exit_unless_x_tools()
+    harness.main()

@@ -1,0 +1,87 @@
+#!/usr/bin/env python3
+"""Start and stop of the real program, and its listener's first answers.
+
+Runs on Qt's offscreen platform, except the missing-ini case, whose box needs a key press.
+"""
+
+import socket
+import unittest
+
+import harness
+from harness import LAST_LINE, Quotamelder
+
+START_LIMIT = 1.0  # seconds from exec to the first answered "nop"
+RSS_LIMIT_KIB = 150 * 1024
+
+
+class StartAndStop(unittest.TestCase):
+    def assertEndedCleanly(self, program):
+        self.assertEqual(program.wait_exit(), 0, program.output())
+        lines = program.log_lines()
+        self.assertTrue(lines and lines[-1].endswith(" " + LAST_LINE), f"log: {lines!r}")
+
+    def test_answers_nop_within_a_second_and_stays_small(self):
+        program = Quotamelder(self)
+        seconds = program.wait_answering()
+        rss = program.rss_kib()
+        print(f"\n  start until first nop answered: {seconds * 1000:.0f} ms; idle VmRSS: {rss / 1024:.1f} MiB",
+              flush=True)
+        self.assertLess(seconds, START_LIMIT)
+        self.assertLess(rss, RSS_LIMIT_KIB)
+        log = program.log_lines()
+        self.assertTrue(any(f"Quotamelder ist gestartet ... Port: {program.port} IP: " in line for line in log), log)
+
+    def test_quit_application_is_answered_before_the_end(self):
+        program = Quotamelder(self)
+        program.wait_answering()
+        self.assertIs(program.call("quitApplication"), True)
+        self.assertEndedCleanly(program)
+
+    def test_sigterm_ends_like_beenden(self):
+        program = Quotamelder(self)
+        program.wait_answering()
+        program.terminate()
+        self.assertEndedCleanly(program)
+
+    def test_refused_peer_gets_no_reply_and_the_next_one_is_served(self):
+        program = Quotamelder(self)
+        program.wait_answering()
+        self.assertIsNone(program.call("nop", source="127.0.0.2"))
+        self.assertIsNone(program.call("showDialog", "verfügen Sie über 0,00 Guthabeneinheiten.", "0",
+                                       source="127.0.0.2"))
+        program.wait_log("Die sendente Client IP (127.0.0.2) stimmt nicht mit dem erwarteten Wert (127.0.0.1) "
+                         "überein. Die Verbindung wird deshalb beendet.")
+        # A refused call opens no box: the server's next call is answered at once.
+        self.assertIs(program.call("nop"), True)
+
+    def test_port_in_use_is_logged_and_sigterm_still_ends(self):
+        with socket.socket() as holder:
+            holder.bind(("127.0.0.1", harness.free_port()))
+            holder.listen()
+            program = Quotamelder(self, port=holder.getsockname()[1])
+            self.assertIn("10048", program.wait_log("TCP-Fehler ("))
+            # Offscreen, the error box waits unseen for a click; SIGTERM must end it, and
+            # start-up must not go on to log anything after the last line.
+            program.terminate()
+            self.assertEndedCleanly(program)
+
+    def test_missing_ini_shows_the_box_then_refuses_every_caller(self):
+        missing = harness.missing_x_tools()
+        if missing:
+            self.skipTest(f"needs {', '.join(missing)}")
+        if not harness.port_is_free(7654):
+            self.skipTest("port 7654, the port without configuration, is in use")
+        display = harness.Display(self)
+        program = Quotamelder(self, env=dict(display.env, QT_QPA_PLATFORM="xcb"), config=False, port=7654)
+        box = display.window("Quotamelder", program.pid, 'the box "Konfigurations-Datei nicht gefunden:"')
+        with self.assertRaises(ConnectionRefusedError, msg="the listener opened before the box was closed"):
+            socket.create_connection(("127.0.0.1", 7654), timeout=harness.LIMIT).close()
+        display.press(box, "Return")
+        program.wait_listening()
+        self.assertIsNone(program.call("nop"))
+        program.terminate()
+        self.assertEqual(program.wait_exit(), 0, program.output())
+
+
+if __name__ == "__main__":
+    harness.main()
