@@ -7,7 +7,7 @@ until the workstation closes the connection. Standard library only, so that it r
 on a print server as it is.
 
   qmclient.py nop
-  qmclient.py showDialog "Sie verfügen über 12,34 Guthabeneinheiten." 0
+  qmclient.py showDialog "Zur Zeit verfügen Sie über 12,34 Guthabeneinheiten." 0
   qmclient.py askDatas --entry "Benutzer:" username "" --entry "Kennwort:" password ""
   qmclient.py quitApplication
 """
