@@ -1,7 +1,6 @@
 #include "tests/soak/loopback_peer.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -17,35 +16,19 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int RemainingMs(Clock::time_point deadline) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-  return left > 0 ? static_cast<int>(left) : 0;
-}
-
 std::string Decimal(std::size_t value) {
   char digits[24];
   const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
   return std::string(digits, end);
 }
 
-bool SetBlocking(int fd, bool blocking) {
-  const int flags = fcntl(fd, F_GETFL, 0);
-  if (flags < 0) return false;
-  return fcntl(fd, F_SETFL, blocking ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK)) == 0;
-}
-
-// connect() bounded in time: a full accept queue must not stall a worker for minutes.
-bool ConnectWithin(int fd, const sockaddr_in& to, std::chrono::milliseconds timeout) {
-  if (!SetBlocking(fd, false)) return false;
-  if (connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) {
-    if (errno != EINPROGRESS) return false;
-    pollfd waiting{fd, POLLOUT, 0};
-    if (poll(&waiting, 1, static_cast<int>(timeout.count())) != 1) return false;
-    int error = 0;
-    socklen_t length = sizeof error;
-    if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) return false;
-  }
-  return SetBlocking(fd, true);
+// Bounds the blocking calls of one direction (SO_SNDTIMEO bounds connect too, on Linux)
+// without extra calls per operation, so that the load driver measures the server, not itself.
+void SetTimeout(int fd, int option, std::chrono::milliseconds timeout) {
+  timeval limit{};
+  limit.tv_sec = static_cast<time_t>(timeout.count() / 1000);
+  limit.tv_usec = static_cast<suseconds_t>((timeout.count() % 1000) * 1000);
+  setsockopt(fd, SOL_SOCKET, option, &limit, sizeof limit);
 }
 
 }  // namespace
@@ -90,6 +73,7 @@ PeerSocket Connect(std::uint16_t port, std::string_view source, std::chrono::mil
   if (!socket.Valid()) return socket;
   const int on = 1;
   setsockopt(socket.Fd(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  SetTimeout(socket.Fd(), SO_SNDTIMEO, timeout);
   if (!source.empty()) {
     sockaddr_in from{};
     from.sin_family = AF_INET;
@@ -102,7 +86,7 @@ PeerSocket Connect(std::uint16_t port, std::string_view source, std::chrono::mil
   to.sin_family = AF_INET;
   to.sin_port = htons(port);
   to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (!ConnectWithin(socket.Fd(), to, timeout)) return PeerSocket();
+  if (connect(socket.Fd(), reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) return PeerSocket();
   return socket;
 }
 
@@ -123,21 +107,21 @@ bool WaitReadable(const PeerSocket& socket, std::chrono::milliseconds timeout) {
 
 Received ReadUntilClosed(const PeerSocket& socket, std::chrono::milliseconds timeout) {
   Received received;
+  SetTimeout(socket.Fd(), SO_RCVTIMEO, timeout);
   const auto deadline = Clock::now() + timeout;
   char chunk[4096];
-  for (;;) {
-    pollfd waiting{socket.Fd(), POLLIN, 0};
-    const int ready = poll(&waiting, 1, RemainingMs(deadline));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return received;
+  // Each receive waits at most `timeout`; the whole read at most twice that.
+  while (Clock::now() < deadline) {
     const ssize_t got = ::recv(socket.Fd(), chunk, sizeof chunk, 0);
     if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return received;
     if (got <= 0) {
       received.closed = true;
       return received;
     }
     received.bytes.append(chunk, static_cast<std::size_t>(got));
   }
+  return received;
 }
 
 std::string CallNop(std::uint16_t port, std::chrono::milliseconds timeout) {

@@ -74,6 +74,7 @@ TEST(Soak, MixedPeersLeaveTheProgramServingWithAnIntactLogAndNothingLeftBehind) 
 
   ProgramUnderTest program;
   ASSERT_TRUE(program.Start()) << program.Problem();
+  const long rssIdle = program.ResidentKiB();
 
   // Every path once before the baseline, so that first-use allocations do not count as growth.
   RunMixed(program.Port(), 0, kWarmUp, kWorkers);
@@ -91,7 +92,7 @@ TEST(Soak, MixedPeersLeaveTheProgramServingWithAnIntactLogAndNothingLeftBehind) 
   const LogReading after = SettledLog(program);
   const long rssAfter = program.ResidentKiB();
 
-  std::cout << connections << " connections in " << seconds << " s; RSS " << rssBefore << " -> " << rssAfter
+  std::cout << connections << " connections in " << seconds << " s; idle RSS " << rssIdle << " KiB; RSS " << rssBefore << " -> " << rssAfter
             << " KiB; descriptors " << fdsBefore << " -> " << fdsAfter << "; log " << after.lines << " lines\n";
   for (std::size_t k = 0; k < kPeerKinds; ++k) {
     const auto kind = static_cast<PeerKind>(k);
