@@ -21,9 +21,10 @@ std::vector<std::string> ConfigFolders() {
   if (!override.isEmpty()) return {WithDelimiter(override)};
   std::vector<std::string> folders{WithDelimiter(QCoreApplication::applicationDirPath())};
   // An installed program keeps its settings with the system's configuration.
-  const QStringList system = QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation);
-  for (const QString& dir : system) {
-    if (dir.startsWith(QDir::homePath())) continue;
+  // The first location is the user's own; the system's follow it.
+  const QString user = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+  for (const QString& dir : QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation)) {
+    if (dir == user) continue;
     folders.push_back(WithDelimiter(dir + QStringLiteral("/quotamelder")));
     break;
   }
