@@ -79,10 +79,13 @@ void Dispatcher::LTCPComponent1Receive(Connection* aSocket) {
   }
   if (!call.CallDecoded) return;
   aSocket->HoldOpen();
+  const QPointer<Connection> connection(aSocket);
+  if (call.Befehl == "nop" || call.Befehl == "quitApplication") {
+    Execute(connection);  // answered at once: nothing here opens a dialog
+    return;
+  }
   // Carried out from the event loop: a dialog's modal loop must never run inside readyRead.
-  QMetaObject::invokeMethod(
-      this, [this, connection = QPointer<Connection>(aSocket)] { Execute(connection); },
-      Qt::QueuedConnection);
+  QMetaObject::invokeMethod(this, [this, connection] { Execute(connection); }, Qt::QueuedConnection);
 }
 
 void Dispatcher::LTCPComponent1Error(const QString& msg, Connection*) {
