@@ -94,10 +94,10 @@ def body(method, *args, entries=None):
     """The XML-RPC body as the print server frames it; entries are (label, name, value)."""
     if method == "showDialog":
         text, confirm = args
-        spec = types.SimpleNamespace(method=method, text=text, confirm=confirm)
+        request = types.SimpleNamespace(method=method, text=text, confirm=confirm)
     else:
-        spec = types.SimpleNamespace(method=method, entry=[list(e) for e in entries or []])
-    return qmclient.build_body(spec)
+        request = types.SimpleNamespace(method=method, entry=[list(e) for e in entries or []])
+    return qmclient.build_body(request)
 
 
 def decode(reply):
