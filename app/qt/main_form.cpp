@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <filesystem>
 
 #include "app/qt/config_folders.h"
 #include "app/version.h"
@@ -141,15 +142,14 @@ void TMainForm1::ReadConfigurationStep() {
   quota_.BWarning = settings_.BWarning;
 
   // Icon names count from the folder that holds the configuration.
-  configFolder_ = folders.front();
-  if (configuration.fileFound) {
-    configFolder_ = settings_.KonfigDateiPfad.substr(0, settings_.KonfigDateiPfad.size() - std::string("quotamelder.ini").size());
-  }
+  const std::string iconFolder =
+      configuration.fileFound ? std::filesystem::path(settings_.KonfigDateiPfad).parent_path().string() + "/"
+                              : folders.front();
   const std::pair<TrafficLight, const std::string*> icons[] = {{TrafficLight::Gruen, &settings_.IconDateiGruen},
                                                                {TrafficLight::Gelb, &settings_.IconDateiGelb},
                                                                {TrafficLight::Rot, &settings_.IconDateiRot}};
   for (const auto& [light, name] : icons) {
-    const std::string path = IconFilePath(configFolder_, *name);
+    const std::string path = IconFilePath(iconFolder, *name);
     if (path.empty()) continue;
     const QIcon picture = LoadTrayPicture(path);
     if (!picture.isNull()) tray_->SetPicture(light, picture);
@@ -269,8 +269,8 @@ void TMainForm1::MenuItem5Click() {
   const bool wasChecked = !MenuItem5->isChecked();
   MainFormVisible = !wasChecked;
   MenuItem5->setChecked(MainFormVisible);
+  // Becoming visible runs the show steps (size, place, colours), which make it visible.
   if (MainFormVisible) {
-    show();
     FormShow();
   } else {
     hide();

@@ -78,7 +78,6 @@ class TMainForm1 : public QWidget, public QuotaView, public DispatcherHost {
   const RegionalSettings& regional_;
   Log& log_;
   Settings settings_;
-  std::string configFolder_;
   QuotaTracker quota_;
   UserDialogs* dialogs_ = nullptr;
   TDebugForm* debugForm_ = nullptr;

@@ -31,7 +31,9 @@ std::string Slurp(const QString& path) {
 
 // One started program: a configuration folder, the windows and a scripted user.
 struct Started {
-  explicit Started(const std::string& ini) {
+  // prepare puts further files into the configuration folder before the start.
+  explicit Started(const std::string& ini, const std::function<void(const QTemporaryDir&)>& prepare = {}) {
+    if (prepare) prepare(dir);
     std::ofstream(dir.filePath(QStringLiteral("quotamelder.ini")).toStdString(), std::ios::binary)
         << "[Programm]\r\nClientIP=127.0.0.1\r\nPort=" << FreePort() << "\r\n"
         << ini;
@@ -201,6 +203,22 @@ class MainFormTest : public QObject {
     QCOMPARE(program.dialogs.shown.front().text, text);
     QVERIFY(Slurp(logFile).find(" " + text + "\r\n") != std::string::npos);
     QCOMPARE(program.mainForm.Quota().DruckQuota, qm::QuotaUnbekannt);
+  }
+
+  void configuredIconFileReplacesTheBuiltInPicture() {
+    QImage blue(16, 16, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    QTemporaryDir elsewhere;
+    const QString absolute = elsewhere.filePath(QStringLiteral("gelb.png"));
+    QVERIFY(blue.save(absolute));
+    // Names count from the configuration folder only, so an absolute one finds nothing.
+    Started program("Icon-Datei-Gruen=gruen.png\r\nIcon-Datei-Gelb=" + absolute.toStdString() + "\r\n",
+                    [&blue](const QTemporaryDir& dir) { blue.save(dir.filePath(QStringLiteral("gruen.png"))); });
+    const auto centre = [&program](TrafficLight light) {
+      return program.mainForm.Tray().Icon(light).icon().pixmap(16, 16).toImage().pixelColor(8, 8);
+    };
+    QCOMPARE(centre(TrafficLight::Gruen), QColor(Qt::blue));
+    QVERIFY(centre(TrafficLight::Gelb) != QColor(Qt::blue));
   }
 
   void closingLogsTheLastLineAndStopsListening() {
