@@ -1,7 +1,8 @@
 #include "rpc/qt/connection.h"
 
-#include <QHostAddress>
-#include <QTcpSocket>
+#include <array>
+#include <cstddef>
+#include <utility>
 
 #include "rpc/qt/socket_error.h"
 
@@ -9,86 +10,154 @@ namespace qm {
 
 namespace {
 
-std::string DottedIPv4(const QHostAddress& address) {
-  bool isV4 = false;
-  const quint32 v4 = address.toIPv4Address(&isV4);
-  // An IPv4-mapped IPv6 peer is shown as the plain IPv4 address it stands for.
-  return (isV4 ? QHostAddress(v4) : address).toString().toStdString();
+constexpr std::size_t kBlock = static_cast<std::size_t>(Connection::kMaxBlock);
+
+// Every connection lives on the GUI thread, so one receive buffer serves them all, and
+// no connection allocates (or clears) a block of its own.
+char* ReceiveBuffer() {
+  static std::array<char, kBlock> buffer;
+  return buffer.data();
 }
 
 }  // namespace
 
-Connection::Connection(QTcpSocket* socket, Log& log, bool tolerant, std::chrono::milliseconds idleLimit,
+Connection::Connection(StreamSocket socket, Log& log, bool tolerant, std::chrono::milliseconds idleLimit,
                        QObject* parent)
-    : QObject(parent), socket_(socket), call_(log, tolerant), peer_(DottedIPv4(socket->peerAddress())) {
-  socket_->setParent(this);
-  socket_->setReadBufferSize(kMaxBlock);
+    : QObject(parent), socket_(std::move(socket)), call_(log, tolerant) {
   idle_.setSingleShot(true);
   idle_.setInterval(idleLimit);
   // A peer that neither completes its request nor closes must not hold the slot forever.
   connect(&idle_, &QTimer::timeout, this, &Connection::Abort);
-  connect(socket_, &QTcpSocket::readyRead, this, &Connection::OnReadyRead);
-  connect(socket_, &QTcpSocket::disconnected, this, &Connection::OnGone);
-  connect(socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
-    // The peer closing is a disconnect, not an error.
-    if (error == QAbstractSocket::RemoteHostClosedError) return;
-    Q_EMIT Failed(SocketErrorText("socket", error, socket_->errorString()), this);
-  });
   idle_.start();
 }
 
-Connection::~Connection() {
-  // Destroyed without having gone (the listener torn down): no signals any more.
-  socket_->disconnect(this);
-}
+Connection::~Connection() = default;
 
-bool Connection::IsOpen() const {
-  return !gone_ && !closing_ && socket_->state() == QAbstractSocket::ConnectedState;
+void Connection::Start(bool readAtOnce) {
+  if (readAtOnce) OnReadable();
+  if (!gone_) Watch(readable_, QSocketNotifier::Read, &Connection::OnReadable);
 }
 
 std::string Connection::GetMessage() {
-  const QByteArray block = socket_->read(kMaxBlock);
-  return std::string(block.constData(), static_cast<std::size_t>(block.size()));
+  // A full buffer had paused reading; now there is room again.
+  if (!gone_ && readable_) readable_->setEnabled(true);
+  return std::exchange(received_, std::string());
 }
 
 void Connection::SendMessage(std::string_view bytes) {
   if (!IsOpen()) return;
-  socket_->write(bytes.data(), static_cast<qint64>(bytes.size()));
-  socket_->flush();
+  if (!unsent_.empty()) {
+    unsent_.append(bytes);  // behind what is still waiting, never beside it
+    return;
+  }
+  const StreamSocket::Transfer sent = socket_.Send(bytes);
+  if (sent.status == StreamSocket::Status::Failed) return Fail("send");
+  if (sent.bytes == bytes.size()) return;
+  unsent_.assign(bytes.substr(sent.bytes));
+  Watch(writable_, QSocketNotifier::Write, &Connection::OnWritable);
 }
 
 void Connection::Disconnect() {
   if (gone_ || closing_) return;
   closing_ = true;
-  // Also bounds a close that never completes because the peer stops reading.
+  // Also bounds a close that never completes because the peer neither reads nor closes.
   idle_.start();
-  socket_->disconnectFromHost();
+  received_.clear();
+  if (unsent_.empty()) Finish();
 }
 
-void Connection::Abort() {
-  if (gone_) return;
-  closing_ = true;
-  socket_->abort();
-  OnGone();  // abort reports no disconnect when the socket was already closing
-}
+void Connection::Abort() { Gone(); }
 
 void Connection::HoldOpen() { idle_.stop(); }
 
-void Connection::OnReadyRead() {
-  if (closing_) {
-    socket_->readAll();  // the exchange is over; later bytes mean nothing
+void Connection::OnReadable() {
+  if (gone_) return;
+  const std::size_t room = kBlock - received_.size();
+  if (room == 0) {
+    Unwatch(readable_);  // until GetMessage takes the block
     return;
   }
+  char* const buffer = ReceiveBuffer();
+  const StreamSocket::Transfer got = socket_.Receive(buffer, room);
+  switch (got.status) {
+    case StreamSocket::Status::WouldBlock:
+      return;
+    case StreamSocket::Status::EndOfStream:
+      return Gone();  // the peer has closed: whatever it left unfinished ends here
+    case StreamSocket::Status::Failed:
+      return Fail("receive");
+    case StreamSocket::Status::Done:
+      break;
+  }
+  // Once the exchange is over, later bytes mean nothing; reading on waits for the peer's close.
+  if (closing_) return;
+  received_.append(buffer, got.bytes);
   // The idle limit counts from the accept: a peer that trickles bytes is not served longer.
   Q_EMIT Received(this);
 }
 
-void Connection::OnGone() {
+void Connection::OnWritable() {
+  if (gone_) return;
+  const StreamSocket::Transfer sent = socket_.Send(std::string_view(unsent_).substr(unsentFrom_));
+  if (sent.status == StreamSocket::Status::Failed) return Fail("send");
+  // Counted, not erased: a large reply to a slow reader must not be moved at every send.
+  unsentFrom_ += sent.bytes;
+  if (unsentFrom_ < unsent_.size()) return;
+  unsent_.clear();
+  unsentFrom_ = 0;
+  Unwatch(writable_);
+  if (closing_) Finish();
+}
+
+void Connection::Finish() {
+  // With nothing more from the peer waiting, closing now is graceful: the system still
+  // delivers the whole reply, then the end of the stream. Waiting bytes would turn the close
+  // into a reset that can overtake the reply, so then they are read away until the peer closes.
+  const StreamSocket::Transfer got = socket_.Receive(ReceiveBuffer(), kBlock);
+  switch (got.status) {
+    case StreamSocket::Status::WouldBlock:
+    case StreamSocket::Status::EndOfStream:
+      return Gone();
+    case StreamSocket::Status::Failed:
+      return Fail("receive");
+    case StreamSocket::Status::Done:
+      break;
+  }
+  socket_.ShutdownWrite();
+  Watch(readable_, QSocketNotifier::Read, &Connection::OnReadable);
+}
+
+void Connection::Watch(std::unique_ptr<QSocketNotifier>& notifier, QSocketNotifier::Type type,
+                       void (Connection::*handler)()) {
+  if (!notifier) {
+    notifier = std::make_unique<QSocketNotifier>(socket_.Descriptor(), type);
+    connect(notifier.get(), &QSocketNotifier::activated, this, handler);
+  }
+  notifier->setEnabled(true);
+}
+
+void Connection::Unwatch(const std::unique_ptr<QSocketNotifier>& notifier) {
+  if (notifier) notifier->setEnabled(false);
+}
+
+void Connection::Fail(const char* operation) {
+  // The peer resetting is a disconnect, not an error.
+  if (socket_.ErrorKind() == QAbstractSocket::RemoteHostClosedError) return Gone();
+  Gone(SocketErrorText(operation, socket_.ErrorKind(), socket_.ErrorText()));
+}
+
+void Connection::Gone(const QString& failure) {
   if (gone_) return;
   gone_ = true;
+  closing_ = true;
   idle_.stop();
+  // Closed before anything is reported: a handler's nested event loop finds nothing to serve.
+  Unwatch(readable_);
+  Unwatch(writable_);
+  socket_.Close();
+  if (!failure.isEmpty()) Q_EMIT Failed(failure, this);
   Q_EMIT Disconnected(this);
-  // Never delete while one of the socket's signals may be on the stack.
+  // Never delete while a notifier's signal may be on the stack.
   deleteLater();
 }
 

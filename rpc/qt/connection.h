@@ -1,15 +1,18 @@
 #pragma once
 
 #include <QObject>
+#include <QSocketNotifier>
+#include <QString>
 #include <QTimer>
 #include <chrono>
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "app/log.h"
+#include "rpc/qt/stream_socket.h"
 #include "rpc/rpc_call.h"
-
-class QTcpSocket;
 
 namespace qm {
 
@@ -19,23 +22,26 @@ class Connection : public QObject {
   Q_OBJECT
 
  public:
-  // The most that one GetMessage yields, and the most the socket buffers unread.
+  // The most that one GetMessage yields, and the most the connection buffers unread.
   static constexpr qint64 kMaxBlock = 262144;
 
-  // Takes ownership of the connected socket.
-  Connection(QTcpSocket* socket, Log& log, bool tolerant, std::chrono::milliseconds idleLimit,
+  // Takes ownership of the opened socket.
+  Connection(StreamSocket socket, Log& log, bool tolerant, std::chrono::milliseconds idleLimit,
              QObject* parent);
   ~Connection() override;
 
   // The peer's IPv4 address as dotted decimal text.
-  const std::string& PeerAddress() const { return peer_; }
+  const std::string& PeerAddress() const { return socket_.PeerAddress(); }
   TRPCCall& Call() { return call_; }
   // Connected and not yet asked to close.
-  bool IsOpen() const;
+  bool IsOpen() const { return !closing_ && !gone_; }
 
+  // Once, after the accept has been reported: reads what has already arrived when asked
+  // to, then waits for the peer.
+  void Start(bool readAtOnce);
   // Everything waiting, at most kMaxBlock bytes.
   std::string GetMessage();
-  // The whole reply in one write, pushed to the system at once.
+  // The whole reply; what the system does not take at once follows when it has room.
   void SendMessage(std::string_view bytes);
   // Graceful: what was sent reaches the peer, then the connection ends.
   void Disconnect();
@@ -50,13 +56,26 @@ class Connection : public QObject {
   void Disconnected(qm::Connection* connection);
 
  private:
-  void OnReadyRead();
-  void OnGone();
+  void OnReadable();
+  void OnWritable();
+  // Made only when needed: a call served at once never registers with the event loop.
+  void Watch(std::unique_ptr<QSocketNotifier>& notifier, QSocketNotifier::Type type,
+             void (Connection::*handler)());
+  void Unwatch(const std::unique_ptr<QSocketNotifier>& notifier);
+  // The whole reply is with the system: close, or first wait for the peer's end.
+  void Finish();
+  void Fail(const char* operation);
+  void Gone(const QString& failure = {});
 
-  QTcpSocket* socket_;
+  StreamSocket socket_;
+  // Declared after the socket: destroyed before its descriptor is closed.
+  std::unique_ptr<QSocketNotifier> readable_;
+  std::unique_ptr<QSocketNotifier> writable_;  // while a reply waits for room
   TRPCCall call_;
   QTimer idle_;
-  std::string peer_;
+  std::string received_;        // not yet taken by GetMessage
+  std::string unsent_;          // the reply while the system has not taken all of it
+  std::size_t unsentFrom_ = 0;  // how much of unsent_ the system has taken
   bool closing_ = false;
   bool gone_ = false;
 };

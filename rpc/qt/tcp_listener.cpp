@@ -1,13 +1,15 @@
 #include "rpc/qt/tcp_listener.h"
 
 #include <QHostAddress>
+#include <QPointer>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTimer>
 #include <functional>
+#include <utility>
 
 #include "rpc/qt/connection.h"
 #include "rpc/qt/socket_error.h"
+#include "rpc/qt/stream_socket.h"
 
 namespace qm {
 
@@ -58,21 +60,20 @@ void TcpListener::CloseAll() {
 }
 
 void TcpListener::OnIncoming(qintptr descriptor) {
-  auto* socket = new QTcpSocket;
-  if (!socket->setSocketDescriptor(descriptor)) {
-    Q_EMIT Failed(SocketErrorText("accept", socket->error(), socket->errorString()), nullptr);
-    delete socket;
-    return;
-  }
+  StreamSocket socket(descriptor);
   if (open_ >= kMaxConnections) {
-    socket->abort();
-    delete socket;
+    socket.Close();
     Q_EMIT Failed(SocketErrorText("accept", QAbstractSocket::SocketResourceError,
                                   QStringLiteral("Too many open connections")),
                   nullptr);
     return;
   }
-  auto* connection = new Connection(socket, log_, settings_.Tolerant, idleLimit_, this);
+  if (!socket.Open()) {
+    socket.Close();
+    Q_EMIT Failed(SocketErrorText("accept", socket.ErrorKind(), socket.ErrorText()), nullptr);
+    return;
+  }
+  auto* connection = new Connection(std::move(socket), log_, settings_.Tolerant, idleLimit_, this);
   ++open_;
   connect(connection, &Connection::Received, this, &TcpListener::Received);
   connect(connection, &Connection::Failed, this, &TcpListener::Failed);
@@ -80,8 +81,17 @@ void TcpListener::OnIncoming(qintptr descriptor) {
     --open_;
     Q_EMIT Disconnected(gone);
   });
-  // The handler may refuse and abort the connection; nothing of it is touched afterwards.
+  const QPointer<Connection> accepted(connection);
+  // The handler may refuse and abort the connection; then none of its bytes are read.
   Q_EMIT Accepted(connection);
+  // The print server's request has usually arrived by now: no round through the event loop.
+  // Qt accepts on until the queue is empty, and a peer answered here may already be back,
+  // so only one such connection at a time: the next waits for it to be deleted, which
+  // happens in the event loop. Otherwise a busy listener never returns there.
+  if (!accepted) return;
+  const bool readAtOnce = readAtAccept_.isNull();
+  if (readAtOnce) readAtAccept_ = accepted;
+  accepted->Start(readAtOnce);
 }
 
 void TcpListener::OnAcceptError(QAbstractSocket::SocketError error) {

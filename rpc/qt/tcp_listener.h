@@ -2,6 +2,7 @@
 
 #include <QAbstractSocket>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <chrono>
 #include <memory>
@@ -50,6 +51,7 @@ class TcpListener : public QObject {
   const Settings& settings_;
   std::chrono::milliseconds idleLimit_;
   std::unique_ptr<Server> server_;
+  QPointer<Connection> readAtAccept_;  // the last connection read at its accept, while it lives
   quint16 port_ = 0;
   int open_ = 0;
 };
