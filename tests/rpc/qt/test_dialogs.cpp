@@ -168,6 +168,22 @@ class TestDialogs : public QObject {
     QVERIFY(bench.host.events.empty());
   }
 
+  void replyLargerThanTheSocketTakesAtOnceArrivesWhole() {
+    Bench bench;
+    QVERIFY(bench.listening);
+    // Far beyond what the kernel takes in one send: the rest must follow as the peer reads.
+    const std::string typed(24 * 1024 * 1024, 'x');
+    bench.dialogs.Script(ScriptedDialogs::Typing({{"note", typed}}));
+    PrintServerCall call(bench.port, AskDatasBody({"Notiz:"}, {"note"}, {""}));
+    QTRY_VERIFY_WITH_TIMEOUT(call.Done(), kLimitMs);
+    const std::string body =
+        "<?xml version=\"1.0\"?> <methodResponse><params> <param> <value> <struct>"
+        "<member> <name>isValid</name> <value><boolean>1</boolean></value></member> "
+        "<member> <name>note</name> <value> <base64>" +
+        Base64(typed) + "</base64> </value> </member></struct> </value> </param> </params> </methodResponse>";
+    QVERIFY(call.Result().bytes == HttpReply(body));
+  }
+
   void callsWaitForTheOpenDialogInArrivalOrder() {
     Bench bench;
     QVERIFY(bench.listening);
