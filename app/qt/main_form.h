@@ -53,7 +53,6 @@ class TMainForm1 : public QWidget, public QuotaView, public DispatcherHost {
   Settings& CurrentSettings() { return settings_; }
   TrayLights& Tray() { return *tray_; }
   QMenu& Menu() { return PopupMenu1; }
-  Dispatcher& Listener() { return *LTCPComponent1; }
   TDForm& Desktop() { return *DForm; }
   bool Closed() const { return closed_; }
 
