@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/int_conversion.h"
+#include "rpc/xml_help.h"
 
 namespace qm {
 
@@ -11,13 +12,6 @@ namespace {
 unsigned char Lower(char c) {
   const auto u = static_cast<unsigned char>(c);
   return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
-}
-
-// Blanks, tabs and the other control bytes, as the platform's trim drops them.
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
-  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
-  return text;
 }
 
 std::string_view StripQuotes(std::string_view value) {
@@ -48,18 +42,18 @@ IniFile::IniFile(std::string_view text) {
   Keys* section = nullptr;
   std::size_t pos = 0;
   while (pos < text.size()) {
-    const std::string_view line = TrimBlanks(NextLine(text, pos));
+    const std::string_view line = Trim(NextLine(text, pos));
     if (line.empty() || line.front() == ';') continue;
     if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-      const std::string_view name = TrimBlanks(line.substr(1, line.size() - 2));
+      const std::string_view name = Trim(line.substr(1, line.size() - 2));
       section = &sections_.try_emplace(std::string(name)).first->second;
       continue;
     }
     const std::size_t equals = line.find('=');
     if (section == nullptr || equals == std::string_view::npos) continue;
-    const std::string_view key = TrimBlanks(line.substr(0, equals));
+    const std::string_view key = Trim(line.substr(0, equals));
     if (key.empty()) continue;
-    section->try_emplace(std::string(key), StripQuotes(TrimBlanks(line.substr(equals + 1))));
+    section->try_emplace(std::string(key), StripQuotes(Trim(line.substr(equals + 1))));
   }
 }
 
