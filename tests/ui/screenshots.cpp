@@ -17,17 +17,12 @@
 #include "ui/tray_pictures.h"
 #include "ui/u_ask.h"
 #include "ui/u_debug.h"
+#include "tests/ui/no_view.h"
 #include "ui/u_desktop.h"
 
 using namespace qm;
 
 namespace {
-
-class NoView : public QuotaView {
- public:
-  void ShowTrayIcon(TrafficLight) override {}
-  void RefreshQuota() override {}
-};
 
 bool Save(QWidget& window, const QDir& folder, const char* name) {
   QApplication::processEvents();
@@ -72,7 +67,7 @@ int main(int argc, char** argv) {
   RegionalSettings german = RegionalSettings::German();
   Log log(german);
   log.Configure(true, {});
-  NoView view;
+  test::NoView view;
   QuotaTracker quota(german, view);
   quota.DruckQuota = 1234;
   quota.BWarning = 200;

@@ -10,6 +10,7 @@
 #include "quota/quota_tracker.h"
 #include "rpc/local_ip.h"
 #include "ui/prompts.h"
+#include "tests/ui/no_view.h"
 #include "ui/u_debug.h"
 
 using namespace qm;
@@ -30,12 +31,6 @@ class ScriptedPrompts : public Prompts {
   }
 };
 
-class NoView : public QuotaView {
- public:
-  void ShowTrayIcon(TrafficLight) override {}
-  void RefreshQuota() override {}
-};
-
 void WriteFile(const QString& path, const char* text) {
   std::ofstream(path.toStdString(), std::ios::binary) << text;
 }
@@ -54,7 +49,7 @@ class TestDebugForm : public QObject {
   Q_OBJECT
 
   RegionalSettings german = RegionalSettings::German();
-  NoView view;
+  test::NoView view;
   QuotaTracker quota{german, view};
   Settings settings;
   ScriptedPrompts prompts;

@@ -7,26 +7,17 @@
 #include "app/settings.h"
 #include "quota/quota_tracker.h"
 #include "ui/colors.h"
+#include "tests/ui/no_view.h"
 #include "ui/u_desktop.h"
 #include "ui/window_position.h"
 
 using namespace qm;
 
-namespace {
-
-class NoView : public QuotaView {
- public:
-  void ShowTrayIcon(TrafficLight) override {}
-  void RefreshQuota() override {}
-};
-
-}  // namespace
-
 class TestDesktopWindow : public QObject {
   Q_OBJECT
 
   RegionalSettings german = RegionalSettings::German();
-  NoView view;
+  test::NoView view;
   QuotaTracker quota{german, view};
   Settings settings;
   int doubleClicks = 0;
