@@ -115,6 +115,35 @@ std::optional<std::int32_t> RoundToHundredths(Decimal number) {
                          : static_cast<std::int32_t>(magnitude);
 }
 
+// "1.234,56", "1,234.56", "-1.234.567,8": one to three digits, groups of one mark and exactly
+// three digits, then the other mark and the decimals. Such a text comes back with its groups
+// joined and "." as its decimal mark; any other text gives nothing.
+std::optional<std::string> Ungrouped(std::string_view text) {
+  std::string out;
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) out.push_back(text[i++]);
+  const std::size_t lead = i;
+  while (i < text.size() && IsDigit(text[i])) out.push_back(text[i++]);
+  if (i == lead || i - lead > 3 || i == text.size()) return std::nullopt;
+  const char group = text[i];
+  if (group != '.' && group != ',') return std::nullopt;
+  while (i < text.size() && text[i] == group) {
+    if (text.size() - i < 4 || !IsDigit(text[i + 1]) || !IsDigit(text[i + 2]) || !IsDigit(text[i + 3])) {
+      return std::nullopt;
+    }
+    out.append(text.substr(i + 1, 3));
+    i += 4;
+  }
+  const char decimal = group == '.' ? ',' : '.';
+  if (i == text.size() || text[i] != decimal) return std::nullopt;
+  const std::size_t decimals = ++i;
+  while (i < text.size() && IsDigit(text[i])) ++i;
+  if (i == decimals || i != text.size()) return std::nullopt;
+  out.push_back('.');
+  out.append(text.substr(decimals));
+  return out;
+}
+
 std::int32_t DefaultHundredths(double defaultNumber) {
   const long double scaled = std::nearbyint(static_cast<long double>(defaultNumber) * 100.0L);
   if (!std::isfinite(scaled) || scaled < std::numeric_limits<std::int32_t>::min() ||
@@ -126,18 +155,20 @@ std::int32_t DefaultHundredths(double defaultNumber) {
 
 }  // namespace
 
-std::int32_t ToHundredths(std::string_view text, double defaultNumber, const RegionalSettings& regional) {
-  const std::string normed = NormDecimal(text, regional);
+std::optional<std::int32_t> ReadHundredths(std::string_view text, const RegionalSettings& regional) {
+  const std::optional<std::string> ungrouped = Ungrouped(text);
+  const std::string normed = NormDecimal(ungrouped ? std::string_view(*ungrouped) : text, regional);
   const char decimal = regional.DecimalSeparator;
   const char thousands = regional.ThousandSeparator;
   const bool grouped = thousands != '\0' && thousands != decimal && normed.find(thousands) != std::string::npos;
   const bool strayPoint = decimal != '.' && normed.find('.') != std::string::npos;
-  if (!grouped && !strayPoint) {
-    if (const auto number = ParseDecimal(normed, decimal)) {
-      if (const auto hundredths = RoundToHundredths(*number)) return *hundredths;
-    }
-  }
-  return DefaultHundredths(defaultNumber);
+  if (grouped || strayPoint) return std::nullopt;
+  const auto number = ParseDecimal(normed, decimal);
+  return number ? RoundToHundredths(*number) : std::nullopt;
+}
+
+std::int32_t ToHundredths(std::string_view text, double defaultNumber, const RegionalSettings& regional) {
+  return ReadHundredths(text, regional).value_or(DefaultHundredths(defaultNumber));
 }
 
 std::string QuotaToText(std::int32_t value, const RegionalSettings& regional) {

@@ -1,6 +1,7 @@
 #include "quota/quota_tracker.h"
 
 #include <limits>
+#include <optional>
 
 #include "rpc/xml_help.h"
 
@@ -51,7 +52,8 @@ std::int32_t QuotaTracker::ReadQuotaFromDialog(std::string_view dialogText) {
 
   const std::string balance = TextBetween(dialogText, kBalanceStart, kBalanceEnd);
   if (const std::string_view balanceText = Trim(balance); !balanceText.empty()) {
-    DruckQuota = ToHundredths(balanceText, 0, regional_);
+    // A balance that cannot be read is unknown, not used up: only the sentence below says that.
+    DruckQuota = ReadHundredths(balanceText, regional_).value_or(QuotaUnbekannt);
     SetTrayIcon();
   }
 
@@ -83,7 +85,10 @@ bool QuotaTracker::ParseBalanceText(std::string_view text) {
   const std::string balance = TextBetween(text, kFileBalanceStart, kFileBalanceEnd);
   const std::string_view balanceText = Trim(balance);
   if (balanceText.empty()) return false;
-  DruckQuota = ToHundredths(balanceText, 0, regional_);
+  // A figure that is no number is a report in another format, not a balance of 0.
+  const std::optional<std::int32_t> balanceValue = ReadHundredths(balanceText, regional_);
+  if (!balanceValue) return false;
+  DruckQuota = *balanceValue;
   return true;
 }
 

@@ -44,7 +44,8 @@ class QuotaTracker {
   std::int32_t ReadQuotaFromDialog(std::string_view dialogText);
   // A confirmed job: the cost is subtracted (saturating), then the icon and the window follow.
   void SubtractConfirmedCost(std::int32_t cost);
-  // The number after "Account balance :" into DruckQuota; false (unchanged) when none.
+  // The number after "Account balance :" into DruckQuota; false (unchanged) when there is
+  // none or it is no number.
   bool ParseBalanceText(std::string_view text);
 
  private:

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -61,7 +62,15 @@ INSTANTIATE_TEST_SUITE_P(
         HundredthsCase{"HugeNegativeExponentRoundsToZero", 'G', "5e-999999999999999999999", 3, 0},
         HundredthsCase{"ExponentWithoutDigits", 'G', "1e", 3, 300},
         HundredthsCase{"ExponentSignWithoutDigits", 'G', "1e-", 3, 300},
-        HundredthsCase{"GroupedThousandsAfterNormalising", 'G', "1.234,56", 0, 0},
+        HundredthsCase{"GroupedThousands", 'G', "1.234,56", 0, 123456},
+        HundredthsCase{"GroupedMillions", 'G', "-1.234.567,8", 0, -123456780},
+        HundredthsCase{"EnglishGroupingUnderGermanSettings", 'G', "1,234.56", 0, 123456},
+        HundredthsCase{"GroupOfTwoDigitsIsNoGroup", 'G', "12.34,5", 0, 0},
+        HundredthsCase{"GroupOfFourDigitsIsNoGroup", 'G', "1.2345,6", 0, 0},
+        HundredthsCase{"MoreThanThreeLeadingDigitsIsNoGroup", 'G', "1234.567,8", 0, 0},
+        HundredthsCase{"GroupWithoutDecimalsIsADecimalPoint", 'G', "1.234", 0, 123},
+        HundredthsCase{"GroupedWithoutDigitsAfterTheMark", 'G', "1.234,", 0, 0},
+        HundredthsCase{"MixedGroupMarks", 'G', "1.234,567.8", 0, 0},
         HundredthsCase{"StrayPointLeftByNormalising", 'G', "1.234.567", 0, 0},
         HundredthsCase{"TwoDecimalSeparators", 'G', "1,2,3", 0, 0},
         HundredthsCase{"BlankInside", 'G', "1 234", 0, 0},
@@ -86,12 +95,22 @@ INSTANTIATE_TEST_SUITE_P(
         HundredthsCase{"ExponentOverflows", 'G', "3e7", 1, 100},
         HundredthsCase{"EnglishPoint", 'E', "12.34", 0, 1234},
         HundredthsCase{"EnglishCommaIsNormalised", 'E', "12,34", 0, 1234},
-        HundredthsCase{"EnglishGroupedThousands", 'E', "1,234.56", 0, 0},
-        HundredthsCase{"EnglishGermanGrouping", 'E', "1.234,56", 0, 0},
+        HundredthsCase{"EnglishGroupedThousands", 'E', "1,234.56", 0, 123456},
+        HundredthsCase{"GermanGroupingUnderEnglishSettings", 'E', "1.234,56", 0, 123456},
+        HundredthsCase{"EnglishGroupWithoutDecimals", 'E', "1,234", 0, 123},
         HundredthsCase{"EnglishHalfToEven", 'E', "2.665", 0, 266},
         HundredthsCase{"EnglishHalfToEvenUp", 'E', "2.675", 0, 268},
         HundredthsCase{"EnglishTwoPoints", 'E', "1.2.3", 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReadHundredths, SaysWhenTheTextIsNoNumber) {
+  const RegionalSettings german = RegionalSettings::German();
+  EXPECT_EQ(ReadHundredths("1.234,56", german), 123456);
+  EXPECT_EQ(ReadHundredths("0,00", german), 0);
+  for (const char* text : {"viele", "", "1.234.567", "1e400", "21474836,48"}) {
+    EXPECT_EQ(ReadHundredths(text, german), std::nullopt) << '"' << text << '"';
+  }
+}
 
 struct TextCase {
   const char* name;
