@@ -14,12 +14,9 @@ bool FileExists(const std::string& path) {
 TextFile ReadTextLines(const std::string& path, std::size_t maxBytes) {
   TextFile result;
   if (path.empty()) return result;
-  std::error_code ec;
-  const auto status = std::filesystem::status(path, ec);
-  if (ec || !std::filesystem::exists(status)) return result;
+  // A folder, a pipe or a device is no file: never opened, so a pipe cannot block the reader.
+  if (!FileExists(path)) return result;
   result.status = TextFileStatus::Unreadable;
-  if (!std::filesystem::is_regular_file(status)) return result;
-
   std::ifstream in(path, std::ios::binary);
   if (!in) return result;
   std::string raw(maxBytes, '\0');

@@ -12,7 +12,7 @@ BalanceFileOutcome ReadBalanceFile(const std::string& path, QuotaTracker& tracke
     case TextFileStatus::Missing:
       return {false, "Fehler: Die Balance-Datei \r\n" + path + "\r\nexistiert nicht!"};
     case TextFileStatus::Unreadable:
-      // A locked file or a folder: said plainly instead of claiming that nothing is there.
+      // A file that is there but cannot be read: said plainly instead of claiming that nothing is there.
       return {false, "Fehler: Die Balance-Datei \r\n" + path + "\r\nkann nicht gelesen werden!"};
     case TextFileStatus::Ok:
       break;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 #include "app/text_file.h"
 
@@ -34,12 +35,14 @@ TEST_F(TextFileTest, JoinsLinesWithCrLfWhateverTheirEnds) {
   EXPECT_EQ(ReadTextLines(Write("")).text, "");
 }
 
-TEST_F(TextFileTest, MissingFolderAndEmptyPath) {
-  EXPECT_EQ(ReadTextLines((dir_ / "nope").string()).status, TextFileStatus::Missing);
-  EXPECT_EQ(ReadTextLines("").status, TextFileStatus::Missing);
-  EXPECT_EQ(ReadTextLines(dir_.string()).status, TextFileStatus::Unreadable);
-  EXPECT_FALSE(FileExists(dir_.string()));
-  EXPECT_FALSE(FileExists(""));
+TEST_F(TextFileTest, WhatIsNoRegularFileIsMissing) {
+  const std::string fifo = (dir_ / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // The pipe has no writer: opening it would block the test here.
+  for (const std::string& path : {(dir_ / "nope").string(), std::string(), dir_.string(), fifo}) {
+    EXPECT_EQ(ReadTextLines(path).status, TextFileStatus::Missing) << path;
+    EXPECT_FALSE(FileExists(path)) << path;
+  }
 }
 
 TEST_F(TextFileTest, ReadsAtMostTheLimit) {

@@ -59,8 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FileCase{"OnlyBlankLines", "blank_lines.txt", false, false, QuotaUnbekannt, kEmptyWarning},
                       FileCase{"MissingFile", "nicht_da.txt", false, false, QuotaUnbekannt,
                                "Fehler: Die Balance-Datei \r\n" + kDataDir + "nicht_da.txt\r\nexistiert nicht!"},
-                      FileCase{"FolderCannotBeRead", "", false, false, QuotaUnbekannt,
-                               "Fehler: Die Balance-Datei \r\n" + kDataDir + "\r\nkann nicht gelesen werden!"}),
+                      FileCase{"FolderIsNoFile", "", false, false, QuotaUnbekannt,
+                               "Fehler: Die Balance-Datei \r\n" + kDataDir + "\r\nexistiert nicht!"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BalanceFile, EmptyPathReadsAndReportsNothing) {
