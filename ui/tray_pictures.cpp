@@ -10,6 +10,8 @@ namespace qm {
 
 namespace {
 
+const QColor kOutline(0x20, 0x20, 0x20);
+
 struct LightColours {
   QColor sign;
   QColor ground;
@@ -28,21 +30,29 @@ LightColours ColoursOf(TrafficLight light) {
 }
 
 // Drawn as lines rather than from a font, so it looks the same wherever the program runs.
+// A thin dark outline keeps the sign readable on its ground (yellow on light grey most of
+// all); it lies outside the strokes, so their fill stays the light's pure colour.
 QPixmap EuroSign(int size, const LightColours& colours) {
   QPixmap pixmap(size, size);
   pixmap.fill(colours.ground);
   QPainter painter(&pixmap);
   painter.setRenderHint(QPainter::Antialiasing);
   const qreal s = size;
-  const qreal stroke = std::max<qreal>(1.6, s / 8.0);
-  painter.setPen(QPen(colours.sign, stroke, Qt::SolidLine, Qt::FlatCap));
   const QRectF ring(0.28 * s, 0.16 * s, 0.62 * s, 0.68 * s);
-  QPainterPath arc;
-  arc.arcMoveTo(ring, 50);
-  arc.arcTo(ring, 50, 260);
-  painter.drawPath(arc);
-  painter.drawLine(QPointF(0.10 * s, 0.42 * s), QPointF(0.62 * s, 0.42 * s));
-  painter.drawLine(QPointF(0.10 * s, 0.60 * s), QPointF(0.58 * s, 0.60 * s));
+  QPainterPath lines;
+  lines.arcMoveTo(ring, 50);
+  lines.arcTo(ring, 50, 260);
+  lines.moveTo(0.10 * s, 0.42 * s);
+  lines.lineTo(0.62 * s, 0.42 * s);
+  lines.moveTo(0.10 * s, 0.60 * s);
+  lines.lineTo(0.58 * s, 0.60 * s);
+  QPainterPathStroker stroker;
+  stroker.setWidth(std::max<qreal>(1.6, s / 8.0));
+  stroker.setCapStyle(Qt::FlatCap);
+  const QPainterPath sign = stroker.createStroke(lines).simplified();
+  const qreal outline = std::max<qreal>(1.0, s / 24.0);
+  painter.strokePath(sign, QPen(kOutline, 2 * outline, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+  painter.fillPath(sign, colours.sign);
   return pixmap;
 }
 

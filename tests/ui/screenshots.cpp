@@ -39,20 +39,32 @@ void GrabNextBox(const QDir& folder, const char* name, bool& saved) {
   });
 }
 
-// The three built-in tray pictures side by side, large and at tray size.
+// The three built-in tray pictures on a light and on a dark panel, at the usual panel
+// sizes, enlarged three times so that the outline can be seen pixel by pixel.
 bool SaveTrayPictures(const QDir& folder) {
-  QPixmap sheet(3 * 72, 72 + 24);
-  sheet.fill(Qt::darkGray);
+  const int sizes[] = {16, 22, 24, 32};
+  const int gap = 4;
+  const int rowHeight = 40;
+  int width = gap;
+  for (int size : sizes) width += 3 * (size + gap) + gap;
+  QPixmap sheet(width, 2 * rowHeight);
   QPainter painter(&sheet);
-  int left = 4;
-  for (TrafficLight light : {TrafficLight::Gruen, TrafficLight::Gelb, TrafficLight::Rot}) {
-    const QIcon icon = BuiltInTrayIcon(light);
-    painter.drawPixmap(left, 4, icon.pixmap(64, 64));
-    painter.drawPixmap(left + 24, 74, icon.pixmap(16, 16));
-    left += 72;
+  int top = 0;
+  for (const QColor& panel : {QColor(0xEE, 0xEE, 0xEE), QColor(0x2E, 0x34, 0x36)}) {
+    painter.fillRect(0, top, sheet.width(), rowHeight, panel);
+    int left = gap;
+    for (int size : sizes) {
+      for (TrafficLight light : {TrafficLight::Gruen, TrafficLight::Gelb, TrafficLight::Rot}) {
+        painter.drawPixmap(left, top + (rowHeight - size) / 2, BuiltInTrayIcon(light).pixmap(size, size));
+        left += size + gap;
+      }
+      left += gap;
+    }
+    top += rowHeight;
   }
   painter.end();
-  return sheet.save(folder.filePath(QStringLiteral("trayicons.png")));
+  return sheet.scaled(sheet.size() * 3, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+      .save(folder.filePath(QStringLiteral("trayicons.png")));
 }
 
 }  // namespace

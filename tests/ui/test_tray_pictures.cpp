@@ -9,6 +9,22 @@ using namespace qm;
 
 Q_DECLARE_METATYPE(qm::TrafficLight)
 
+namespace {
+
+// From a pixel of the sign, past its pure colour in the direction of step: the brightest
+// channel of the darkest of the next two pixels (a blend with white or light grey stays at 192 or more).
+int DarkestBeyond(const QImage& picture, QPoint at, QPoint step, const QColor& sign) {
+  while (picture.valid(at) && picture.pixelColor(at) == sign) at += step;
+  int darkest = 255;
+  for (int i = 0; i < 2 && picture.valid(at); ++i, at += step) {
+    const QColor colour = picture.pixelColor(at);
+    darkest = std::min(darkest, std::max({colour.red(), colour.green(), colour.blue()}));
+  }
+  return darkest;
+}
+
+}  // namespace
+
 class TestTrayPictures : public QObject {
   Q_OBJECT
 
@@ -54,7 +70,11 @@ class TestTrayPictures : public QObject {
       QCOMPARE(picture.pixelColor(0, 0), ground);
       // The left end of the upper bar of the euro sign.
       const int s = size.width();
-      QCOMPARE(picture.pixelColor(s * 20 / 100, s * 42 / 100), sign);
+      const QPoint barEnd(s * 20 / 100, s * 42 / 100);
+      QCOMPARE(picture.pixelColor(barEnd), sign);
+      // The dark outline: above the upper bar and beyond its left end, where the ground was.
+      QVERIFY2(DarkestBeyond(picture, {s * 35 / 100, s * 42 / 100}, {0, -1}, sign) < 160, "outlined above");
+      QVERIFY2(DarkestBeyond(picture, barEnd, {-1, 0}, sign) < 160, "outlined at the end");
       QSet<QRgb> colours;
       for (int y = 0; y < s; ++y) {
         for (int x = 0; x < s; ++x) colours.insert(picture.pixel(x, y));
