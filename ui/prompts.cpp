@@ -2,11 +2,12 @@
 
 #include <QInputDialog>
 
+#include "quota/qt/dialog_run.h"
 #include "quota/qt/message_box.h"
 
 namespace qm {
 
-void QtPrompts::Message(const std::string& text) { ShowPlainMessage(text); }
+void QtPrompts::Message(const std::string& text) { OpenPlainMessage(QStringLiteral("DebugMessage"), text); }
 
 std::optional<std::string> QtPrompts::InputBox(const std::string& caption, const std::string& prompt,
                                                const std::string& value) {
@@ -17,7 +18,7 @@ std::optional<std::string> QtPrompts::InputBox(const std::string& caption, const
   box.setTextValue(QString::fromStdString(value));
   box.setOkButtonText(QStringLiteral("OK"));
   box.setCancelButtonText(QStringLiteral("Abbrechen"));
-  if (box.exec() != QDialog::Accepted) return std::nullopt;
+  if (WaitForDialog(box) != QDialog::Accepted) return std::nullopt;
   return box.textValue().toStdString();
 }
 

@@ -9,7 +9,7 @@ namespace qm {
 class Prompts {
  public:
   virtual ~Prompts() = default;
-  // The plain message box with one OK button.
+  // The plain message box with one OK button; nothing waits for it.
   virtual void Message(const std::string& text) = 0;
   // The input box with OK and Cancel; nothing when the user cancels or closes it.
   virtual std::optional<std::string> InputBox(const std::string& caption, const std::string& prompt,

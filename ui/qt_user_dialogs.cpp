@@ -3,30 +3,18 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 #include <algorithm>
 
+#include "quota/qt/dialog_run.h"
 #include "quota/qt/message_box.h"
 
 namespace qm {
-
-namespace {
-
-// A message of the print server must not open behind other windows.
-void RaiseWhenShown(QDialog& dialog) {
-  QTimer::singleShot(0, &dialog, [&dialog] {
-    dialog.raise();
-    dialog.activateWindow();
-  });
-}
-
-}  // namespace
 
 QtUserDialogs::QtUserDialogs(TAskForm& askForm, QWidget* mainWindow)
     : AskForm(askForm), mainWindow_(mainWindow) {}
 
 template <typename Run>
-bool QtUserDialogs::RunModal(QDialog& dialog, Run run) {
+bool QtUserDialogs::RunDialog(QDialog& dialog, Run run) {
   if (closedAll_) return false;
   open_.emplace_back(&dialog);
   run();
@@ -47,8 +35,7 @@ void QtUserDialogs::BringToFront() {
 void QtUserDialogs::ShowMessage(const std::string& text) {
   QMessageBox box;
   SetUpPlainMessage(box, text);
-  RaiseWhenShown(box);
-  RunModal(box, [&box] { box.exec(); });
+  RunDialog(box, [&box] { WaitForDialog(box); });
 }
 
 UserDialogs::Answer QtUserDialogs::Confirm(const std::string& text, bool offerYesToAll) {
@@ -64,8 +51,7 @@ UserDialogs::Answer QtUserDialogs::Confirm(const std::string& text, bool offerYe
   box.setDefaultButton(yes);
   // Escape and the close box both answer Cancel.
   box.setEscapeButton(cancel);
-  RaiseWhenShown(box);
-  if (!RunModal(box, [&box] { box.exec(); })) return Answer::None;
+  if (!RunDialog(box, [&box] { WaitForDialog(box); })) return Answer::None;
   QAbstractButton* chosen = box.clickedButton();
   if (chosen == yes) return Answer::Yes;
   if (chosen != nullptr && chosen == yesToAll) return Answer::YesToAll;
@@ -74,7 +60,7 @@ UserDialogs::Answer QtUserDialogs::Confirm(const std::string& text, bool offerYe
 }
 
 void QtUserDialogs::AskDatas(TRPCCall& call) {
-  RunModal(AskForm, [this, &call] { AskForm.ShowModal(call); });
+  RunDialog(AskForm, [this, &call] { AskForm.ShowModal(call); });
 }
 
 void QtUserDialogs::CloseAll() {

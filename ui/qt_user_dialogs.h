@@ -11,8 +11,9 @@ class QDialog;
 
 namespace qm {
 
-// The print server's dialogs as Qt dialogs. Keeps track of the open ones so that
-// shut-down can end them all; after CloseAll no further dialog opens.
+// The print server's dialogs as Qt dialogs. Each call waits until its dialog is answered, but
+// no dialog blocks the other windows: the tray menu stays usable. Keeps track of the open
+// ones so that shut-down can end them all; after CloseAll no further dialog opens.
 class QtUserDialogs : public UserDialogs {
  public:
   // mainWindow, when given, is brought to the front with the application.
@@ -25,9 +26,9 @@ class QtUserDialogs : public UserDialogs {
   void CloseAll() override;
 
  private:
-  // Runs one modal dialog; false when it was ended by CloseAll or never opened because of it.
+  // Runs one dialog and its wait; false when it was ended by CloseAll or never opened because of it.
   template <typename Run>
-  bool RunModal(QDialog& dialog, Run run);
+  bool RunDialog(QDialog& dialog, Run run);
 
   TAskForm& AskForm;
   QPointer<QWidget> mainWindow_;

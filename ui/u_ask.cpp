@@ -3,6 +3,8 @@
 #include <QKeyEvent>
 #include <algorithm>
 
+#include "quota/qt/dialog_run.h"
+
 namespace qm {
 
 namespace {
@@ -26,7 +28,7 @@ TAskForm::TAskForm(Log& log) : Button1(QStringLiteral("OK"), this), log_(log) {
 
 void TAskForm::ShowModal(TRPCCall& call) {
   call_ = &call;
-  exec();
+  WaitForDialog(*this);
   call_ = nullptr;
 }
 

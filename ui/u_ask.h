@@ -22,8 +22,9 @@ class TAskForm : public QDialog {
 
   explicit TAskForm(Log& log);
 
-  // Modal for the entries 1..AskAnz of the call; returns when the dialog is closed, by
-  // OK or by the close box, with the typed values in AskValue. The call must outlive it.
+  // Shows the entries 1..AskAnz of the call, in front but blocking no other window; returns
+  // when the dialog is closed, by OK or by the close box, with the typed values in AskValue.
+  // The call must outlive it.
   void ShowModal(TRPCCall& call);
 
   QPushButton Button1;

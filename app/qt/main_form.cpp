@@ -9,6 +9,7 @@
 #include "app/qt/config_folders.h"
 #include "app/version.h"
 #include "quota/balance_file.h"
+#include "quota/qt/message_box.h"
 #include "quota/qt/show_about.h"
 #include "rpc/local_ip.h"
 #include "rpc/qt/dispatcher.h"
@@ -236,10 +237,9 @@ void TMainForm1::CloseMainWindow() {
 }
 
 void TMainForm1::ShowQuotaMessage() {
-  if (balanceBoxOpen_ || closed_ || dialogs_ == nullptr) return;
-  balanceBoxOpen_ = true;
-  dialogs_->ShowMessage(QuotaMessageText(quota_.DruckQuota, regional_));
-  balanceBoxOpen_ = false;
+  if (closed_) return;
+  // Nothing waits for the box: a print-server dialog answered meanwhile is answered at once.
+  OpenPlainMessage(QStringLiteral("ShowQuotaMessage"), QuotaMessageText(quota_.DruckQuota, regional_));
 }
 
 void TMainForm1::mouseDoubleClickEvent(QMouseEvent*) { ShowQuotaMessage(); }

@@ -98,7 +98,6 @@ class TMainForm1 : public QWidget, public QuotaView, public DispatcherHost {
   std::string KonfigMeldung;
   std::string ListenMeldung;
   std::string BalanceMeldung;
-  bool balanceBoxOpen_ = false;
   bool closed_ = false;
 };
 

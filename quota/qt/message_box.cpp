@@ -1,6 +1,9 @@
 #include "quota/qt/message_box.h"
 
+#include <QApplication>
 #include <QMessageBox>
+
+#include "quota/qt/dialog_run.h"
 
 namespace qm {
 
@@ -22,10 +25,22 @@ void SetUpPlainMessage(QMessageBox& box, std::string_view text) {
   box.setStandardButtons(QMessageBox::Ok);
 }
 
-void ShowPlainMessage(std::string_view text) {
-  QMessageBox box;
-  SetUpPlainMessage(box, text);
-  box.exec();
+void OpenPlainMessage(const QString& name, std::string_view text) {
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    auto* open = qobject_cast<QMessageBox*>(window);
+    if (open != nullptr && open->isVisible() && open->objectName() == name) {
+      open->setText(DisplayText(text));
+      open->raise();
+      open->activateWindow();
+      return;
+    }
+  }
+  auto* box = new QMessageBox;
+  box->setObjectName(name);
+  SetUpPlainMessage(*box, text);
+  QObject::connect(box, &QDialog::finished, box, &QObject::deleteLater);
+  QObject::connect(qApp, &QCoreApplication::aboutToQuit, box, &QDialog::reject);
+  ShowInFront(*box);
 }
 
 }  // namespace qm

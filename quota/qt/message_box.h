@@ -16,7 +16,9 @@ QString DisplayText(std::string_view text);
 // Makes the box the plain message box: the text as plain text, one OK button, no icon.
 void SetUpPlainMessage(QMessageBox& box, std::string_view text);
 
-// The plain modal message box; returns when the user has closed it.
-void ShowPlainMessage(std::string_view text);
+// Opens the plain message box in front and returns at once; it blocks no other window and
+// goes when it is closed or the program ends. While a box of the same name is open, that
+// box takes the text and comes to the front instead, so the same box never stands twice.
+void OpenPlainMessage(const QString& name, std::string_view text);
 
 }  // namespace qm

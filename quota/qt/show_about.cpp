@@ -5,6 +5,6 @@
 
 namespace qm {
 
-void ShowAbout() { ShowPlainMessage(AboutText()); }
+void ShowAbout() { OpenPlainMessage(QStringLiteral("ShowAbout"), AboutText()); }
 
 }  // namespace qm

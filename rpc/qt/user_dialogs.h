@@ -7,7 +7,8 @@ namespace qm {
 class TRPCCall;
 
 // The dialogs that the print server's calls open. Qt dialogs in the program, a scripted
-// stand-in in tests. Every call is modal: it returns when the user has closed the dialog.
+// stand-in in tests. Every call waits: it returns when the user has closed the dialog,
+// though no dialog blocks the program's other windows.
 class UserDialogs {
  public:
   enum class Answer { Yes, YesToAll, Cancel, None };

@@ -25,7 +25,7 @@ import qmclient  # noqa: E402  (the print server's own framing)
 LIMIT = 30.0
 SKIP = 77  # ctest's SKIP_RETURN_CODE
 LAST_LINE = "Quotamelder vom User beendet."
-X_TOOLS = ("Xvfb", "xdotool", "xprop", "trayer", "import")
+X_TOOLS = ("Xvfb", "xdotool", "xprop", "xwininfo", "trayer", "import")
 
 
 PROGRAM = None  # set by main() from the command line, as ctest passes it
@@ -228,6 +228,25 @@ class Display:
 
     def wait_gone(self, window, pid):
         wait_for(f"window {window} to close", lambda: window not in self.visible(pid))
+
+    def open_tray_menu(self, pid):
+        """Right-clicks the program's tray icon and waits for its menu."""
+        x, y, width, height = self.geometry(self.panel)
+        self.xdotool("mousemove", "--sync", str(x + width // 2), str(y + height // 2), "click", "3")
+        return wait_for("the tray menu", lambda: [window for window in self.visible(pid)
+                                                  if "Override Redirect State: yes" in self.window_info(window)])[0]
+
+    def window_info(self, window):
+        """xwininfo's report on the window; empty once it is gone."""
+        return subprocess.run(["xwininfo", "-id", window], env=self.env, capture_output=True, text=True,
+                              timeout=LIMIT).stdout
+
+    def choose_from_menu(self, menu, from_bottom):
+        """Chooses the entry from_bottom places above the open menu's last one (0: the last)."""
+        # Off the menu, the pointer cannot pick an entry; the keys go to the menu, which holds the keyboard.
+        self.xdotool("mousemove", "--sync", "0", str(self.HEIGHT // 2))
+        self.xdotool("key", "--clearmodifiers", *["Up"] * (from_bottom + 1), "Return")
+        wait_for("the tray menu to close", lambda: "Map State: IsViewable" not in self.window_info(menu))
 
     def press(self, window, *keys):
         self.xdotool("windowfocus", "--sync", window)

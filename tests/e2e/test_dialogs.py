@@ -5,7 +5,7 @@ what the server gets back, and the tray's traffic light follows the messages."""
 import unittest
 
 import harness
-from harness import LAST_LINE, balance_text, cost_text, job_text, on_screen
+from harness import LAST_LINE, balance_text, cost_text, job_text, on_screen, wait_for
 
 BOX = "Quotamelder"
 ASK = "Bitte Daten eingeben"
@@ -85,6 +85,31 @@ class Dialogs(unittest.TestCase):
         self.assertEqual(first.result(), "OK")
         display.wait_gone(box, program.pid)
         self.assertEqual(self.answer_box(display, program, second, "Escape"), "CANCEL")
+
+    def test_tray_menu_works_while_a_print_server_dialog_is_open(self):
+        display, program = on_screen(self, debug=1)
+        pending = program.call_later("showDialog", job_text("5,00", "1,00"), "1")
+        confirmation = display.window(BOX, program.pid)
+
+        # The menu's entries from the bottom: "Über Quotamelder", "Beenden", "Debug Window".
+        display.choose_from_menu(display.open_tray_menu(program.pid), 0)
+        about = wait_for("the about box", lambda: [box for box in display.windows(BOX, program.pid)
+                                                   if box != confirmation])[0]
+        # The print server gets its answer at once, though the about box is still open.
+        display.press(confirmation, "Return")
+        self.assertEqual(pending.result(), "OK")
+        self.assertEqual(display.windows(BOX, program.pid), [about])
+
+        display.choose_from_menu(display.open_tray_menu(program.pid), 2)
+        wait_for("the debug window", lambda: "Debug  -  Version 1.7" in display.visible(program.pid).values())
+
+        # "Beenden" while a message and the about box are open: no reply, the last line, the end.
+        waiting = program.call_later("showDialog", balance_text("4,00"), "0")
+        wait_for("the message over the about box", lambda: len(display.windows(BOX, program.pid)) == 2)
+        display.choose_from_menu(display.open_tray_menu(program.pid), 1)
+        self.assertEqual(program.wait_exit(), 0, program.output())
+        self.assertTrue(program.log_lines()[-1].endswith(" " + LAST_LINE), program.log_lines())
+        self.assertIsNone(waiting.result())
 
     def test_quit_application_while_a_box_is_open_ends_cleanly(self):
         display, program = on_screen(self)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
@@ -8,9 +9,16 @@
 
 namespace qm::test {
 
+// Ends every dialog that is open, so that a test waiting for one fails instead of hanging.
+inline void EndOpenDialogs() {
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible()) dialog->reject();
+  }
+}
+
 // Acts on the next visible top-level window of type T once the code under test has opened
-// it (modal dialogs block the test, so a timer does the looking). Should none appear within
-// five seconds, the modal window open then is closed so that the test fails instead of hanging.
+// it (a dialog's wait blocks the test, so a timer does the looking). Should none appear within
+// five seconds, every dialog open then is ended.
 template <typename T, typename Act>
 void OnNextWindow(Act act) {
   auto* timer = new QTimer;
@@ -28,10 +36,18 @@ void OnNextWindow(Act act) {
     if (waited->elapsed() > 5000) {
       timer->stop();
       timer->deleteLater();
-      if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+      EndOpenDialogs();
     }
   });
   timer->start(10);
+}
+
+// For a call that must return while its dialog stays open: should it wait for the user after
+// all, every dialog is ended five seconds later, unless the returned guard has gone by then.
+inline std::unique_ptr<QObject> EndDialogsIfStillWaiting() {
+  auto guard = std::make_unique<QObject>();
+  QTimer::singleShot(5000, guard.get(), [] { EndOpenDialogs(); });
+  return guard;
 }
 
 }  // namespace qm::test

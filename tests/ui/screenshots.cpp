@@ -137,9 +137,13 @@ int main(int argc, char** argv) {
   dialogs.ShowMessage(QuotaMessageText(quota.DruckQuota, german));
   ok &= saved;
 
-  saved = false;
-  GrabNextBox(folder, "about.png", saved);
+  // The about box opens without waiting.
   ShowAbout();
-  ok &= saved;
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible()) {
+      ok &= Save(*box, folder, "about.png");
+      box->accept();
+    }
+  }
   return ok ? 0 : 1;
 }

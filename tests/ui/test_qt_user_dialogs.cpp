@@ -4,6 +4,7 @@
 
 #include "app/log.h"
 #include "app/regional.h"
+#include "quota/qt/show_about.h"
 #include "rpc/rpc_call.h"
 #include "tests/ui/modal_probe.h"
 #include "ui/qt_user_dialogs.h"
@@ -98,6 +99,56 @@ class TestQtUserDialogs : public QObject {
     QCOMPARE(texts, expected);
     QCOMPARE(title, QStringLiteral("Quotamelder"));
     QCOMPARE(text, QStringLiteral("Drucken?\nKosten 1,20"));
+  }
+
+  void noDialogBlocksTheOtherWindows_data() {
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("the message box") << QStringLiteral("message");
+    QTest::newRow("the confirmation") << QStringLiteral("confirmation");
+    QTest::newRow("the data-entry dialog") << QStringLiteral("data entry");
+  }
+  void noDialogBlocksTheOtherWindows() {
+    QFETCH(QString, dialog);
+    QtUserDialogs dialogs(askForm);
+    // Stands in for the tray menu and the program's other windows.
+    QPushButton other(QStringLiteral("Beenden"));
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    int clicks = 0;
+    connect(&other, &QPushButton::clicked, [&clicks] { ++clicks; });
+    bool blocking = true;
+    bool onTop = false;
+    test::OnNextWindow<QDialog>([&](QDialog& shown) {
+      blocking = QApplication::activeModalWidget() != nullptr;
+      onTop = shown.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+      QTest::mouseClick(other.windowHandle(), Qt::LeftButton, {}, other.rect().center());
+      shown.done(QDialog::Accepted);
+    });
+    TRPCCall call(log);
+    if (dialog == QStringLiteral("message")) dialogs.ShowMessage("Nachricht");
+    if (dialog == QStringLiteral("confirmation")) dialogs.Confirm("Drucken?", false);
+    if (dialog == QStringLiteral("data entry")) dialogs.AskDatas(call);
+    QVERIFY(!blocking);
+    QCOMPARE(clicks, 1);
+    QVERIFY(onTop);
+  }
+
+  void anAnswerIsNotHeldBackByABoxOpenedMeanwhile() {
+    QtUserDialogs dialogs(askForm);
+    QPointer<QMessageBox> about;
+    test::OnNextWindow<QMessageBox>([&](QMessageBox& confirmation) {
+      // The user opens the about box from the tray menu, then answers the print server.
+      const auto guard = test::EndDialogsIfStillWaiting();
+      ShowAbout();
+      for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window != &confirmation && qobject_cast<QMessageBox*>(window))
+          about = qobject_cast<QMessageBox*>(window);
+      }
+      ButtonNamed(confirmation, QStringLiteral("Ja"))->click();
+    });
+    QCOMPARE(dialogs.Confirm("Drucken?", false), Answer::Yes);
+    QVERIFY(about && about->isVisible());
+    about->button(QMessageBox::Ok)->click();
   }
 
   void closeAllEndsNestedDialogsWithoutAnswer() {

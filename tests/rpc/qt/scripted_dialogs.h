@@ -11,7 +11,7 @@
 namespace qm::test {
 
 // The user, played by a script. Each dialog takes the next step; a step with a condition
-// stays open (in a nested event loop, as a modal dialog does) until the condition holds.
+// stays open (in a nested event loop, as a dialog's wait does) until the condition holds.
 class ScriptedDialogs : public UserDialogs {
  public:
   struct Step {
