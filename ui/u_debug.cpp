@@ -14,6 +14,7 @@
 #include "rpc/xml_help.h"
 #include "ui/colors.h"
 #include "ui/debug_texts.h"
+#include "ui/screen_place.h"
 
 namespace qm {
 
@@ -130,7 +131,7 @@ void TDebugForm::showEvent(QShowEvent* event) {
 }
 
 void TDebugForm::FormShow() {
-  move(40, 40);
+  PlaceInWorkArea(*this, 40, 40);
   ShowClientIP();
   setWindowTitle(QStringLiteral("Debug  -  Version ") + FromBytes(ProgVersion));
 }

@@ -1,12 +1,10 @@
 #include "ui/u_desktop.h"
 
-#include <QGuiApplication>
 #include <QMouseEvent>
-#include <QScreen>
 
 #include "quota/desktop_text.h"
 #include "ui/colors.h"
-#include "ui/window_position.h"
+#include "ui/screen_place.h"
 
 namespace qm {
 
@@ -54,10 +52,7 @@ void TDForm::SetBackground(QWidget& widget) {
 
 void TDForm::FormShow() {
   // The height before this showing counts: the designed 54 at first, then 56.
-  const QRect screen = QGuiApplication::primaryScreen()->virtualGeometry();
-  const WindowPlace place =
-      CornerPosition(settings_.XPos, settings_.YPos, screen.width(), screen.height(), width(), height());
-  move(place.Left, place.Top);
+  PlaceInWorkArea(*this, settings_.XPos, settings_.YPos);
   resize(kWidth, kShownHeight);
   SetBackground(*this);
   for (QLabel* label : {&Label1, &Label3, &Label2}) {

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QScreen>
 #include <QVBoxLayout>
 #include <filesystem>
 
@@ -18,7 +17,7 @@
 #include "ui/u_debug.h"
 #include "ui/u_desktop.h"
 #include "ui/tray_pictures.h"
-#include "ui/window_position.h"
+#include "ui/screen_place.h"
 
 namespace qm {
 
@@ -179,9 +178,7 @@ void TMainForm1::Report(const std::string& text) {
 
 void TMainForm1::FormShow() {
   resize(60, 45);
-  const QRect screen = QGuiApplication::primaryScreen()->virtualGeometry();
-  const WindowPlace place = CornerPosition(settings_.XPos, settings_.YPos, screen.width(), screen.height(), width(), height());
-  move(place.Left, place.Top);
+  PlaceInWorkArea(*this, settings_.XPos, settings_.YPos);
   setVisible(MainFormVisible);
   SetMainFormColors();
   if (debugForm_ != nullptr) log_.BindWindow(debugForm_->MemoSink());

@@ -26,6 +26,8 @@ LIMIT = 30.0
 SKIP = 77  # ctest's SKIP_RETURN_CODE
 LAST_LINE = "Quotamelder vom User beendet."
 X_TOOLS = ("Xvfb", "xdotool", "xprop", "xwininfo", "trayer", "import")
+DESKTOP_TOOLS = ("openbox", "tint2")
+TINT2RC = os.path.join(os.path.dirname(os.path.abspath(__file__)), "data", "tint2rc")
 
 
 PROGRAM = None  # set by main() from the command line, as ctest passes it
@@ -44,8 +46,8 @@ def missing_x_tools():
     return [tool for tool in X_TOOLS if shutil.which(tool) is None]
 
 
-def exit_unless_x_tools():
-    missing = missing_x_tools()
+def exit_unless_x_tools(extra=()):
+    missing = missing_x_tools() + [tool for tool in extra if shutil.which(tool) is None]
     if missing:
         print(f"SKIP: the screen tests need {', '.join(missing)}", flush=True)
         sys.exit(SKIP)
@@ -151,11 +153,13 @@ class PendingCall:
 # -- the X display ---------------------------------------------------------------------
 
 class Display:
-    """Xvfb on a free display number, with trayer as the tray host."""
+    """Xvfb on a free display number, with trayer as the tray host; with desktop, also the
+    window manager openbox and a tint2 panel with a task list along the top."""
 
     WIDTH, HEIGHT = 1024, 768
+    PANEL_HEIGHT = 30  # tint2's panel, data/tint2rc
 
-    def __init__(self, test):
+    def __init__(self, test, desktop=False):
         read_end, write_end = os.pipe()
         # -noreset: by default the server starts over whenever its last client leaves, and
         # refuses connections meanwhile.
@@ -168,6 +172,8 @@ class Display:
         number = self._read_display_number(read_end)
         self.env = dict(os.environ, DISPLAY=f":{number}")
         self.env.pop("WAYLAND_DISPLAY", None)
+        if desktop:
+            self._start_desktop(test)
         # At the bottom, where a tray sits; the desktop window keeps its top corner.
         tray_output = tempfile.TemporaryFile()
         test.addCleanup(tray_output.close)
@@ -183,6 +189,30 @@ class Display:
             return self.xdotool("search", "--onlyvisible", "--name", "^panel$")
 
         self.panel = wait_for("the tray host's panel", panel)[0]
+
+    def _start_desktop(self, test):
+        home = tempfile.mkdtemp(prefix="qm-e2e-desktop-")
+        test.addCleanup(shutil.rmtree, home, True)
+        # Their own settings only, never the user's.
+        self.env.update(HOME=home, XDG_CONFIG_HOME=home)
+        self._start(test, ["openbox"])
+        wait_for("the window manager", lambda: "window id" in self.root_property("_NET_SUPPORTING_WM_CHECK"))
+        self._start(test, ["tint2", "-c", TINT2RC])
+        wait_for("the panel's strip to leave the work area",
+                 lambda: self.work_area() == [0, self.PANEL_HEIGHT, self.WIDTH, self.HEIGHT - self.PANEL_HEIGHT])
+
+    def _start(self, test, command):
+        process = subprocess.Popen(command, env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        test.addCleanup(stop, process)
+
+    def root_property(self, name):
+        return subprocess.run(["xprop", "-root", name], env=self.env, capture_output=True, text=True,
+                              timeout=LIMIT).stdout
+
+    def work_area(self):
+        """[x, y, width, height] of the window manager's work area; [] before it sets one."""
+        return [int(number) for number in self.root_property("_NET_WORKAREA").partition("=")[2].split(",")[:4]
+                if number.strip()]
 
     @staticmethod
     def _read_display_number(fd):
@@ -210,10 +240,24 @@ class Display:
         return {window: subprocess.run(["xdotool", "getwindowname", window], env=self.env, capture_output=True,
                                        text=True, timeout=LIMIT).stdout.rstrip("\n") for window in found}
 
+    def atoms(self, window, name):
+        """The atoms of the window's property name, e.g. _NET_WM_STATE."""
+        value = subprocess.run(["xprop", "-notype", "-id", window, name], env=self.env, capture_output=True,
+                               text=True, timeout=LIMIT).stdout
+        return [atom.strip() for atom in value.partition("=")[2].split(",") if atom.strip()]
+
     def is_dialog(self, window):
-        types = subprocess.run(["xprop", "-notype", "-id", window, "_NET_WM_WINDOW_TYPE"], env=self.env,
-                               capture_output=True, text=True, timeout=LIMIT).stdout
-        return "_NET_WM_WINDOW_TYPE_DIALOG" in types
+        return "_NET_WM_WINDOW_TYPE_DIALOG" in self.atoms(window, "_NET_WM_WINDOW_TYPE")
+
+    def named(self, name, pid, kind):
+        """The one visible window of pid titled name whose type is _NET_WM_WINDOW_TYPE_<kind>."""
+        def probe():
+            return [window for window, title in self.visible(pid).items()
+                    if title == name and f"_NET_WM_WINDOW_TYPE_{kind}" in self.atoms(window, "_NET_WM_WINDOW_TYPE")]
+        found = wait_for(f'the window "{name}"', probe)
+        if len(found) != 1:
+            raise AssertionError(f'{len(found)} windows "{name}" open at once')
+        return found[0]
 
     def windows(self, name, pid):
         """The visible dialogs of pid titled exactly name; its tray icons carry the program's name too."""
@@ -427,9 +471,10 @@ def stop(process):
         process.wait()
 
 
-def on_screen(test, **settings):
-    """A fresh display with a tray and the program on it, answering calls."""
-    display = Display(test)
+def on_screen(test, desktop=False, **settings):
+    """A fresh display with a tray (and with desktop a window manager and a panel) and the
+    program on it, answering calls."""
+    display = Display(test, desktop)
     program = Quotamelder(test, env=dict(display.env, QT_QPA_PLATFORM="xcb"), **settings)
     program.wait_answering()
     return display, program

@@ -38,25 +38,41 @@ class TestDesktopWindow : public QObject {
   }
 
   void cornerPosition_data() {
+    QTest::addColumn<QRect>("area");
     QTest::addColumn<int>("xPos");
     QTest::addColumn<int>("yPos");
     QTest::addColumn<int>("height");
     QTest::addColumn<int>("left");
     QTest::addColumn<int>("top");
-    QTest::newRow("positive values count from the top left") << 100 << 50 << 54 << 100 << 50;
-    QTest::newRow("negative XPos counts from the right edge") << -10 << 10 << 54 << 1718 << 10;
-    QTest::newRow("negative YPos at the first showing uses height 54") << 100 << -40 << 54 << 100 << 986;
-    QTest::newRow("negative YPos at later showings uses height 56") << 100 << -40 << 56 << 100 << 984;
-    QTest::newRow("zero puts the window flush right and bottom") << 0 << 0 << 56 << 1728 << 1024;
-    QTest::newRow("one is a plain coordinate") << 1 << 1 << 56 << 1 << 1;
+    const QRect screen(0, 0, 1920, 1080);
+    QTest::newRow("positive values count from the top left") << screen << 100 << 50 << 54 << 100 << 50;
+    QTest::newRow("negative XPos counts from the right edge") << screen << -10 << 10 << 54 << 1718 << 10;
+    QTest::newRow("negative YPos at the first showing uses height 54")
+        << screen << 100 << -40 << 54 << 100 << 986;
+    QTest::newRow("negative YPos at later showings uses height 56")
+        << screen << 100 << -40 << 56 << 100 << 984;
+    QTest::newRow("zero puts the window flush right and bottom") << screen << 0 << 0 << 56 << 1728 << 1024;
+    QTest::newRow("one is a plain coordinate") << screen << 1 << 1 << 56 << 1 << 1;
     QTest::newRow("the most negative number still counts from the edges")
-        << INT32_MIN << INT32_MIN << 56 << INT32_MIN + 1728 << INT32_MIN + 1024;
+        << screen << INT32_MIN << INT32_MIN << 56 << INT32_MIN + 1728 << INT32_MIN + 1024;
+    QTest::newRow("a top panel: the default place stands below it")
+        << QRect(0, 30, 1920, 1050) << -10 << 10 << 54 << 1718 << 40;
+    QTest::newRow("a bottom panel: the bottom edge is the panel's top")
+        << QRect(0, 0, 1920, 1040) << 100 << -40 << 54 << 100 << 946;
+    QTest::newRow("a left panel: positive XPos counts from its right edge")
+        << QRect(48, 0, 1872, 1080) << 100 << 50 << 54 << 148 << 50;
+    QTest::newRow("a left panel leaves the right edge where it is")
+        << QRect(48, 0, 1872, 1080) << -10 << 10 << 54 << 1718 << 10;
+    QTest::newRow("a work area left of and above the origin")
+        << QRect(-1280, -200, 3200, 1280) << -10 << 10 << 54 << 1718 << -190;
   }
   void cornerPosition() {
+    QFETCH(QRect, area);
     QFETCH(int, xPos);
     QFETCH(int, yPos);
     QFETCH(int, height);
-    const WindowPlace place = CornerPosition(xPos, yPos, 1920, 1080, 192, height);
+    const WindowPlace place =
+        CornerPosition(xPos, yPos, {area.left(), area.top(), area.width(), area.height()}, 192, height);
     QFETCH(int, left);
     QFETCH(int, top);
     QCOMPARE(place.Left, left);
@@ -80,16 +96,16 @@ class TestDesktopWindow : public QObject {
     QCOMPARE(form->size(), QSize(192, 56));
   }
 
-  void positionOnTheVirtualScreen() {
+  void positionInTheWorkArea() {
     settings.XPos = -10;
     settings.YPos = -40;
-    const QRect screen = QGuiApplication::primaryScreen()->virtualGeometry();
+    const QRect area = QGuiApplication::primaryScreen()->availableVirtualGeometry();
     auto form = MakeForm();
     form->show();
-    QCOMPARE(form->pos(), QPoint(screen.width() - 10 - 192, screen.height() - 40 - 54));
+    QCOMPARE(form->pos(), area.topLeft() + QPoint(area.width() - 10 - 192, area.height() - 40 - 54));
     form->hide();
     form->show();
-    QCOMPARE(form->pos(), QPoint(screen.width() - 10 - 192, screen.height() - 40 - 56));
+    QCOMPARE(form->pos(), area.topLeft() + QPoint(area.width() - 10 - 192, area.height() - 40 - 56));
   }
 
   void coloursAppliedWhenShown() {
