@@ -15,6 +15,7 @@
 #include "ui/colors.h"
 #include "ui/debug_texts.h"
 #include "ui/screen_place.h"
+#include "ui/skip_taskbar.h"
 
 namespace qm {
 
@@ -134,6 +135,7 @@ void TDebugForm::FormShow() {
   PlaceInWorkArea(*this, 40, 40);
   ShowClientIP();
   setWindowTitle(QStringLiteral("Debug  -  Version ") + FromBytes(ProgVersion));
+  SkipTaskbarAndPager(*this);
 }
 
 void TDebugForm::ShowClientIP() {

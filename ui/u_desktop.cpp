@@ -5,6 +5,7 @@
 #include "quota/desktop_text.h"
 #include "ui/colors.h"
 #include "ui/screen_place.h"
+#include "ui/skip_taskbar.h"
 
 namespace qm {
 
@@ -61,6 +62,7 @@ void TDForm::FormShow() {
     palette.setColor(QPalette::WindowText, ColorFromPlatform(settings_.FontFarbe));
     label->setPalette(palette);
   }
+  SkipTaskbarAndPager(*this);
 }
 
 void TDForm::showEvent(QShowEvent* event) {
