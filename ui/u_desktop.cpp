@@ -20,22 +20,19 @@ TDForm::TDForm(const Settings& settings, const QuotaTracker& druckQuota, const R
       regional_(regional),
       formDblClick_(std::move(formDblClick)) {
   setWindowTitle(QStringLiteral("Quotamelder"));
-  resize(kWidth, kDesignedHeight);
   setAutoFillBackground(true);
   setContextMenuPolicy(Qt::PreventContextMenu);
   Label1.setText(QStringLiteral("Ihr aktuelles Druckkontingent:"));
   Label3.setText(QStringLiteral("beträgt 0,00"));
   Label2.setText(QStringLiteral("Guthabeneinheiten"));
-  int top = 0;
   for (QLabel* label : {&Label1, &Label3, &Label2}) {
-    label->setGeometry(0, top, kWidth, 18);
-    top += 18;
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     label->setTextFormat(Qt::PlainText);
     label->setAutoFillBackground(true);
     label->setContextMenuPolicy(Qt::PreventContextMenu);
     label->installEventFilter(this);
   }
+  FitToText();
 }
 
 void TDForm::RefreshQuota() {
@@ -45,6 +42,20 @@ void TDForm::RefreshQuota() {
   SetBackground(*this);
 }
 
+void TDForm::FitToText() {
+  // The designed 192 x 18 per line, or more where the font in use needs it. Fitted at each
+  // showing, for the font then in use; a new balance never needs more, as no middle line is
+  // longer than the first.
+  QSize line(kWidth, kLineHeight);
+  for (const QLabel* label : {&Label1, &Label3, &Label2}) line = line.expandedTo(label->sizeHint());
+  int top = 0;
+  for (QLabel* label : {&Label1, &Label3, &Label2}) {
+    label->setGeometry(0, top, line.width(), line.height());
+    top += line.height();
+  }
+  resize(line.width(), top + strip_);
+}
+
 void TDForm::SetBackground(QWidget& widget) {
   QPalette palette = widget.palette();
   palette.setColor(QPalette::Window, ColorFromPlatform(settings_.FensterFarbe));
@@ -52,9 +63,11 @@ void TDForm::SetBackground(QWidget& widget) {
 }
 
 void TDForm::FormShow() {
-  // The height before this showing counts: the designed 54 at first, then 56.
+  FitToText();
+  // The height before this showing counts: without the strip at first, with it afterwards.
   PlaceInWorkArea(*this, settings_.XPos, settings_.YPos);
-  resize(kWidth, kShownHeight);
+  strip_ = kStrip;
+  FitToText();
   SetBackground(*this);
   for (QLabel* label : {&Label1, &Label3, &Label2}) {
     SetBackground(*label);

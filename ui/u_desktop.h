@@ -16,9 +16,11 @@ class TDForm : public QWidget {
   Q_OBJECT
 
  public:
+  // The designed size of a line; a font that needs more gets more.
   static constexpr int kWidth = 192;
-  static constexpr int kDesignedHeight = 54;
-  static constexpr int kShownHeight = 56;
+  static constexpr int kLineHeight = 18;
+  // Below the three lines once the window has been shown, a strip that also opens the balance box.
+  static constexpr int kStrip = 2;
 
   // formDblClick runs on a double-click anywhere on the window (the balance message box).
   TDForm(const Settings& settings, const QuotaTracker& druckQuota, const RegionalSettings& regional,
@@ -38,12 +40,14 @@ class TDForm : public QWidget {
 
  private:
   void FormShow();
+  void FitToText();
   void SetBackground(QWidget& widget);
 
   const Settings& settings_;
   const QuotaTracker& quota_;
   const RegionalSettings& regional_;
   std::function<void()> formDblClick_;
+  int strip_ = 0;
 };
 
 }  // namespace qm

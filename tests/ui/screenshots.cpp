@@ -97,6 +97,16 @@ int main(int argc, char** argv) {
   desktop.RefreshQuota();
   desktop.show();
   ok &= Save(desktop, folder, "dform.png");
+  {
+    // A desktop's larger font: the window grows to its text.
+    const QFont designed = QApplication::font();
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 12));
+    TDForm large(settings, quota, german, [] {});
+    large.RefreshQuota();
+    large.show();
+    ok &= Save(large, folder, "dform-12pt.png");
+    QApplication::setFont(designed);
+  }
 
   TDebugForm debug(
       settings, quota, [](TrafficLight) {}, [] {});

@@ -108,6 +108,44 @@ class TestDesktopWindow : public QObject {
     QCOMPARE(form->pos(), area.topLeft() + QPoint(area.width() - 10 - 192, area.height() - 40 - 56));
   }
 
+  void linesFitTheFontInUse_data() {
+    QTest::addColumn<int>("points");
+    QTest::newRow("the desktops' usual 10 pt") << 10;
+    QTest::newRow("12 pt") << 12;
+    QTest::newRow("a small font keeps the designed size") << 7;
+  }
+  void linesFitTheFontInUse() {
+    QFETCH(int, points);
+    const QFont designed = QApplication::font();
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), points));
+    quota.DruckQuota = INT32_MIN + 1;  // the longest middle line
+    auto form = MakeForm();
+    form->RefreshQuota();
+    form->show();
+    int width = 192;
+    int height = 18;
+    for (QLabel* label : {&form->Label1, &form->Label3, &form->Label2}) {
+      const QFontMetrics metrics(label->font());
+      width = std::max(width, metrics.horizontalAdvance(label->text()));
+      height = std::max(height, metrics.height());
+    }
+    int top = 0;
+    for (QLabel* label : {&form->Label1, &form->Label3, &form->Label2}) {
+      QCOMPARE(label->pos(), QPoint(0, top));
+      QVERIFY2(label->contentsRect().width() >= width, qPrintable(label->text()));
+      QVERIFY2(label->contentsRect().height() >= height, qPrintable(label->text()));
+      top += label->height();
+    }
+    QCOMPARE(form->width(), form->Label1.width());
+    QCOMPARE(form->height(), top + 2);
+    // The position rule holds for the grown window: still 10 pixels from the right edge.
+    const QRect area = QGuiApplication::primaryScreen()->availableVirtualGeometry();
+    QCOMPARE(form->geometry().right(), area.right() - 10);
+    QCOMPARE(form->y(), area.top() + 10);
+    if (points < 9) QCOMPARE(form->size(), QSize(192, 56));
+    QApplication::setFont(designed);
+  }
+
   void coloursAppliedWhenShown() {
     auto form = MakeForm();
     form->show();
