@@ -101,11 +101,16 @@ class Dialogs(unittest.TestCase):
         self.assertEqual(display.windows(BOX, program.pid), [about])
 
         display.choose_from_menu(display.open_tray_menu(program.pid), 2)
-        wait_for("the debug window", lambda: "Debug  -  Version 1.7" in display.visible(program.pid).values())
+        debug = wait_for("the debug window", lambda: [window for window, title in display.visible(program.pid).items()
+                                                      if title == "Debug  -  Version 1.7"])[0]
 
-        # "Beenden" while a message and the about box are open: no reply, the last line, the end.
+        # "Beenden" while a message, the about box and, waiting inside the message's wait, the
+        # debug window's input box are open: no reply, the last line, the end.
         waiting = program.call_later("showDialog", balance_text("4,00"), "0")
         wait_for("the message over the about box", lambda: len(display.windows(BOX, program.pid)) == 2)
+        display.xdotool("windowraise", debug)  # out from under the boxes, which stand in front
+        display.click(debug, 488 + 76, 352 + 12)  # "Ändere DefClientIP"
+        display.window("DefClientIP ändern", program.pid)
         display.choose_from_menu(display.open_tray_menu(program.pid), 1)
         self.assertEqual(program.wait_exit(), 0, program.output())
         self.assertTrue(program.log_lines()[-1].endswith(" " + LAST_LINE), program.log_lines())
