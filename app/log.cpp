@@ -1,12 +1,12 @@
 #include "app/log.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <system_error>
+#include <string>
 
 namespace qm {
 
 namespace {
+
+constexpr std::uint64_t kMiB = std::uint64_t{1024} * 1024;
 
 // Every line end inside the text (CR LF, LF or CR) becomes CR LF, and the line ends with one.
 void AppendWithCrLf(std::string& out, std::string_view text) {
@@ -24,35 +24,26 @@ void AppendWithCrLf(std::string& out, std::string_view text) {
   out += "\r\n";
 }
 
-// Opens the log for appending; a new file is readable and writable by its owner only.
-std::FILE* OpenForAppend(const std::string& path) {
-  std::error_code ec;
-  const bool existed = std::filesystem::exists(path, ec);
-  std::FILE* file = std::fopen(path.c_str(), "a+b");
-  if (file != nullptr && !existed) {
-    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::replace, ec);
-  }
-  return file;
-}
-
-// True when the file is empty or its last byte ends a line.
-bool EndsWithLineEnd(std::FILE* file) {
-  if (std::fseek(file, 0, SEEK_END) != 0) return true;
-  if (std::ftell(file) <= 0) return true;
-  if (std::fseek(file, -1, SEEK_END) != 0) return true;
-  const int last = std::fgetc(file);
-  return last == '\n' || last == '\r' || last == EOF;
+// The text as a target takes it: whole up to bound bytes; beyond, its head, cut before a
+// UTF-8 sequence rather than inside it, and its full size. Storage holds a cut text.
+std::string_view Bounded(std::string_view text, std::size_t bound, std::string& storage) {
+  if (text.size() <= bound) return text;
+  std::size_t cut = bound;
+  while (cut > 0 && bound - cut < 3 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  storage.assign(text.substr(0, cut));
+  storage += " [gekürzt, ganze Länge: " + std::to_string(text.size()) + " Bytes]";
+  return storage;
 }
 
 }  // namespace
 
-Log::Log(const RegionalSettings& regional, Clock clock)
-    : regional_(regional), clock_(clock ? std::move(clock) : Clock(&LocalNow)) {}
+Log::Log(const RegionalSettings& regional, Clock clock, LogLimits limits)
+    : regional_(regional), clock_(clock ? std::move(clock) : Clock(&LocalNow)), limits_(limits) {}
 
-void Log::Configure(bool debug, std::string logDateiPfad) {
+void Log::Configure(bool debug, std::string logDateiPfad, std::uint32_t logDateiMaxMB) {
   debug_ = debug;
   logDateiPfad_ = std::move(logDateiPfad);
+  file_.Configure(logDateiPfad_, logDateiMaxMB * kMiB);
 }
 
 std::string Log::TimeStamp(const std::tm& t) const {
@@ -77,7 +68,8 @@ void Log::DebugLine(std::string_view text) noexcept {
 void Log::WindowLine(std::string_view text) noexcept {
   if (!logMemo_) return;
   try {
-    logMemo_(text);
+    std::string cut;
+    logMemo_(Bounded(text, limits_.windowText, cut));
   } catch (...) {
     // A window that cannot take the line must not stop the caller.
   }
@@ -86,18 +78,13 @@ void Log::WindowLine(std::string_view text) noexcept {
 void Log::WriteLogFile(std::string_view text) noexcept {
   if (logDateiPfad_.empty()) return;
   try {
-    std::FILE* file = OpenForAppend(logDateiPfad_);
-    if (file == nullptr) return;
-    std::string line;
-    line.reserve(text.size() + 40);
-    if (!EndsWithLineEnd(file)) line += "\r\n";
-    line += TimeStamp(clock_());
+    std::string cut;
+    const std::string_view shown = Bounded(text, limits_.fileText, cut);
+    std::string line = TimeStamp(clock_());
+    line.reserve(line.size() + shown.size() + 8);
     line.push_back(' ');
-    AppendWithCrLf(line, text);
-    // One write per line, so a reader never sees half a stamp.
-    std::fseek(file, 0, SEEK_END);
-    std::fwrite(line.data(), 1, line.size(), file);
-    std::fclose(file);
+    AppendWithCrLf(line, shown);
+    file_.Append(line);
   } catch (...) {
     // The log reports nothing about itself; the caller goes on.
   }

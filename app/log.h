@@ -1,13 +1,27 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <ctime>
 #include <functional>
 #include <string>
 #include <string_view>
 
+#include "app/log_file.h"
 #include "app/regional.h"
 
 namespace qm {
+
+// logDateiMaxMB when the configuration gives none: at 10 MiB the log file starts anew.
+inline constexpr std::uint32_t kDefaultLogDateiMaxMB = 10;
+
+// How much of one text each target takes; beyond it the text is cut and its full size named.
+struct LogLimits {
+  // "Received:" blocks and the framing complaints can carry a whole request.
+  std::size_t fileText = std::size_t{64} * 1024;
+  // The window's text area lays out a long line slowly, and the program waits for it.
+  std::size_t windowText = std::size_t{4} * 1024;
+};
 
 // The log: a window target (bound by the debug window) and an optional log file.
 class Log {
@@ -16,10 +30,10 @@ class Log {
   using Clock = std::function<std::tm()>;
 
   // The clock defaults to the local time of the system.
-  explicit Log(const RegionalSettings& regional, Clock clock = {});
+  explicit Log(const RegionalSettings& regional, Clock clock = {}, LogLimits limits = {});
 
-  // Fixed once by the configuration step.
-  void Configure(bool debug, std::string logDateiPfad);
+  // Fixed once by the configuration step. logDateiMaxMB: the file's size limit, 0 for none.
+  void Configure(bool debug, std::string logDateiPfad, std::uint32_t logDateiMaxMB = kDefaultLogDateiMaxMB);
   bool Debug() const { return debug_; }
   bool DebugOrLog() const { return debug_ || !logDateiPfad_.empty(); }
   const std::string& LogDateiPfad() const { return logDateiPfad_; }
@@ -42,8 +56,10 @@ class Log {
  private:
   const RegionalSettings& regional_;
   Clock clock_;
+  LogLimits limits_;
   bool debug_ = false;
   std::string logDateiPfad_;
+  LogFile file_;
   Sink logMemo_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "app/ini_file.h"
 #include "app/int_conversion.h"
+#include "app/log.h"
 #include "app/text_file.h"
 #include "quota/amounts.h"
 #include "rpc/xml_help.h"
@@ -41,6 +42,8 @@ void ReadProgramm(const IniFile& ini, const RegionalSettings& regional, Configur
   s.BDateiPfad = ini.ReadString("Programm", "Balance Datei", "");
   s.Debug = Flag(ini, "Programm", "debug");
   s.logDateiPfad = ini.ReadString("Programm", "logDatei", "");
+  const std::int32_t logMax = ini.ReadInteger("Programm", "logDateiMaxMB", kDefaultLogDateiMaxMB);
+  s.logDateiMaxMB = logMax < 0 ? kDefaultLogDateiMaxMB : static_cast<std::uint32_t>(logMax);
   s.DebugOrLog = s.Debug != 0 || !s.logDateiPfad.empty();
   s.AlleErlauben = Flag(ini, "Programm", "AlleErlauben");
   s.Tolerant = Flag(ini, "Programm", "Tolerant") != 0;

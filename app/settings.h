@@ -23,6 +23,7 @@ struct Settings {
   std::string BDateiPfad;
   std::uint8_t Debug = 0;  // the low eight bits of the configured number; on when not 0
   std::string logDateiPfad;
+  std::uint32_t logDateiMaxMB = 0;  // the log file's size limit in MiB; 0: none
   bool DebugOrLog = false;
   std::uint8_t AlleErlauben = 0;
   bool Tolerant = false;

@@ -138,7 +138,7 @@ void TMainForm1::ReadConfigurationStep() {
   if (!configuration.fileFound) dialogs_->ShowMessage(configuration.missingMessage);
   settings_ = std::move(configuration.settings);
   KonfigMeldung = std::move(configuration.KonfigMeldung);
-  log_.Configure(settings_.Debug != 0, settings_.logDateiPfad);
+  log_.Configure(settings_.Debug != 0, settings_.logDateiPfad, settings_.logDateiMaxMB);
   quota_.BWarning = settings_.BWarning;
 
   // Icon names count from the folder that holds the configuration.

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -41,8 +42,8 @@ class LogFile : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
-  Log MakeLog(bool debug, bool withFile) {
-    Log log(regional_, [this] { return now_; });
+  Log MakeLog(bool debug, bool withFile, LogLimits limits = {}) {
+    Log log(regional_, [this] { return now_; }, limits);
     log.Configure(debug, withFile ? path_.string() : std::string());
     log.BindWindow([this](std::string_view line) { window_.emplace_back(line); });
     return log;
@@ -143,6 +144,62 @@ TEST_F(LogFile, WindowLinesBeforeBindingAreDroppedButTheFileGetsThem) {
   EXPECT_EQ(Slurp(path_), "30.07.2012 14:05:09 frueh\r\n");
   EXPECT_TRUE(window_.empty());
 }
+
+TEST_F(LogFile, FifoAtTheLogPathIsSkippedAndNeverBlocks) {
+  ASSERT_EQ(::mkfifo(path_.c_str(), 0600), 0);
+  Log log = MakeLog(false, true);
+  // More than a pipe holds: a writer that opened the FIFO would wait here for ever.
+  const std::string request(1024 * 1024, 'x');
+  for (int i = 0; i < 3; ++i) log.LogMsg(request);
+  EXPECT_EQ(std::filesystem::status(path_).type(), std::filesystem::file_type::fifo);
+}
+
+TEST_F(LogFile, SizeLimitIsGivenInMebibytes) {
+  Log log(regional_, [this] { return now_; });
+  log.Configure(false, path_.string(), 1);
+  const std::string text(60 * 1024, 'x');
+  const std::size_t line = 20 + text.size() + 2;  // 17 of them fit into 1 MiB
+  for (int i = 0; i < 18; ++i) log.LogMsg(text);
+  EXPECT_EQ(std::filesystem::file_size(path_.string() + ".1"), 17 * line);
+  EXPECT_EQ(std::filesystem::file_size(path_), line);
+}
+
+// Each target takes at most its bound of one text; the rest is cut and the whole size named.
+struct CutCase {
+  const char* name;
+  std::string text;
+  std::string fileText;  // after the stamp and its blank, before the final CR LF
+  std::string windowText;
+};
+
+void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
+
+class Cut : public LogFile, public ::testing::WithParamInterface<CutCase> {};
+
+TEST_P(Cut, KeepsTheHeadAndNamesTheFullSize) {
+  Log log = MakeLog(true, true, LogLimits{24, 8});
+  log.LogMsg(GetParam().text);
+  EXPECT_EQ(Slurp(path_), "30.07.2012 14:05:09 " + GetParam().fileText + "\r\n");
+  EXPECT_EQ(window_, std::vector<std::string>{GetParam().windowText});
+  window_.clear();
+  log.DebugLine(GetParam().text);
+  EXPECT_EQ(window_, std::vector<std::string>{GetParam().windowText});
+}
+
+const std::string kCut = " [gek\xC3\xBCrzt, ganze L\xC3\xA4nge: ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, Cut,
+    ::testing::Values(
+        CutCase{"AtTheBoundsWhole", "12345678", "12345678", "12345678"},
+        CutCase{"BeyondTheWindowBound", "123456789", "123456789", "12345678" + kCut + "9 Bytes]"},
+        CutCase{"BeyondBothBounds", std::string(30, 'x'), std::string(24, 'x') + kCut + "30 Bytes]",
+                std::string(8, 'x') + kCut + "30 Bytes]"},
+        CutCase{"NeverInsideACharacter", "1234567\xC3\xBC", "1234567\xC3\xBC", "1234567" + kCut + "9 Bytes]"},
+        CutCase{"LineEndsOfTheHeadKept", "Received: \r\n{" + std::string(20, 'y') + "}",
+                "Received: \r\n{" + std::string(11, 'y') + kCut + "34 Bytes]",
+                "Received" + kCut + "34 Bytes]"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace qm

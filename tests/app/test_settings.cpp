@@ -25,6 +25,7 @@ void ExpectSettings(const Settings& actual, const Settings& expected) {
   EXPECT_EQ(actual.BDateiPfad, expected.BDateiPfad);
   EXPECT_EQ(actual.Debug, expected.Debug);
   EXPECT_EQ(actual.logDateiPfad, expected.logDateiPfad);
+  EXPECT_EQ(actual.logDateiMaxMB, expected.logDateiMaxMB);
   EXPECT_EQ(actual.DebugOrLog, expected.DebugOrLog);
   EXPECT_EQ(actual.AlleErlauben, expected.AlleErlauben);
   EXPECT_EQ(actual.Tolerant, expected.Tolerant);
@@ -49,6 +50,7 @@ Settings FileDefaults(const std::string& path) {
   s.DefClientIP = kDefaultClientIP;
   s.LTCPPort = 7654;
   s.BWarning = 200;
+  s.logDateiMaxMB = 10;
   s.XPos = -10;
   s.YPos = 10;
   s.FontFarbe = 16777215;
@@ -168,6 +170,12 @@ INSTANTIATE_TEST_SUITE_P(
                    s.DebugOrLog = true;
                  },
                  ""},
+        FileCase{"LogSizeLimitZeroMeansNone", "[Programm]\nlogDateiMaxMB=0\n",
+                 [](Settings& s) { s.logDateiMaxMB = 0; }, ""},
+        FileCase{"LogSizeLimitInMebibytes", "[Programm]\nlogDateiMaxMB=250\n",
+                 [](Settings& s) { s.logDateiMaxMB = 250; }, ""},
+        FileCase{"LogSizeLimitNegative", "[Programm]\nlogDateiMaxMB=-1\n", {}, ""},
+        FileCase{"LogSizeLimitNoNumber", "[Programm]\nlogDateiMaxMB=10MB\n", {}, ""},
         FileCase{"FlagsOfProgramm", "[Programm]\nAlleErlauben=2\nTolerant=1\n",
                  [](Settings& s) {
                    s.AlleErlauben = 2;
@@ -253,6 +261,7 @@ INSTANTIATE_TEST_SUITE_P(Files, ReadFixture,
                                                        s.BWarning = 150;
                                                        s.BDateiPfad = "/srv/quota/balance.txt";
                                                        s.logDateiPfad = "/var/log/quotamelder.log";
+                                                       s.logDateiMaxMB = 1;
                                                        s.DebugOrLog = true;
                                                        s.AlleErlauben = 1;
                                                        s.Tolerant = true;

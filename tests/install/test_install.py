@@ -23,7 +23,7 @@ import harness  # noqa: E402
 CMAKE = BUILD = None  # from the command line
 ICON_SIZES = (16, 22, 24, 32, 48, 64, 128)
 EXAMPLE_KEYS = {
-    "Programm": ["ClientIP", "Port", "poorman", "Balance Datei", "debug", "logDatei", "AlleErlauben", "Tolerant",
+    "Programm": ["ClientIP", "Port", "poorman", "Balance Datei", "debug", "logDatei", "logDateiMaxMB", "AlleErlauben", "Tolerant",
                  "Icon-Datei-Gruen", "Icon-Datei-Gelb", "Icon-Datei-Rot"],
     "Desktop": ["Menue", "Info", "XPos", "YPos", "FontFarbe", "FensterFarbe", "gruen", "gelb", "rot"],
 }

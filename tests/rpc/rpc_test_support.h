@@ -26,7 +26,9 @@ struct LogCapture {
             t.tm_mday = 30;
             t.tm_hour = 14;
             return t;
-          }};
+          },
+          // Whole lines, however long: the tests compare them exactly.
+          LogLimits{std::string_view::npos, std::string_view::npos}};
   std::vector<std::string> lines;
 };
 

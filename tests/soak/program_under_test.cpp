@@ -89,7 +89,9 @@ bool ProgramUnderTest::Start() {
 bool ProgramUnderTest::Launch() {
   std::ofstream ini(folder_ + "/quotamelder.ini", std::ios::binary | std::ios::trunc);
   ini << "[Programm]\r\nClientIP=127.0.0.1\r\nPort=" << std::to_string(port_) << "\r\nlogDatei=" << logPath_
-      << "\r\ndebug=0\r\n";
+      << "\r\ndebug=0\r\n"
+      // The run's lines are counted in one file: no rotation half way.
+      << "logDateiMaxMB=0\r\n";
   ini.close();
   std::filesystem::remove(logPath_);
   const pid_t parent = getpid();

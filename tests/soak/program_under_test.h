@@ -9,7 +9,8 @@
 namespace qm::soak {
 
 // The real program, started headless in a folder of its own with a quotamelder.ini that
-// names 127.0.0.1 as the print server and a log file in that folder. Killed when destroyed.
+// names 127.0.0.1 as the print server and a log file in that folder without a size limit.
+// Killed when destroyed.
 class ProgramUnderTest {
  public:
   ProgramUnderTest();

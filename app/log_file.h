@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qm {
+
+// The log file, kept open for appending: one write per line. Before each line the path is
+// compared with the open file, so a file that log rotation or an administrator moved or
+// removed is followed by a new one at the path. Only a regular file is ever written; a
+// folder, FIFO, socket or device at the path is skipped without blocking.
+class LogFile {
+ public:
+  LogFile() = default;
+  LogFile(LogFile&& other) noexcept;
+  ~LogFile();
+  LogFile(const LogFile&) = delete;
+  LogFile& operator=(const LogFile&) = delete;
+  LogFile& operator=(LogFile&&) = delete;
+
+  // maxBytes: at this size the file is renamed to path + ".1" (replacing an older one) and
+  // a new file started; 0 means no limit. Closes the file that was open.
+  void Configure(std::string path, std::uint64_t maxBytes);
+
+  // Appends one line that ends with its own line end. False when it was not written whole;
+  // a line cut short (a full disk) is ended before the next one.
+  bool Append(std::string_view line);
+
+ private:
+  // Each gives the size of the file now open.
+  bool OpenPath(std::uint64_t& size);
+  bool Rotate(std::uint64_t& size);
+  void Close();
+
+  std::string path_;
+  std::uint64_t maxBytes_ = 0;
+  int fd_ = -1;
+  std::uint64_t device_ = 0;
+  std::uint64_t inode_ = 0;
+  // What the file still needs before a new line starts: nothing, LF or CR LF.
+  std::string_view pendingLineEnd_;
+};
+
+}  // namespace qm

@@ -1,0 +1,119 @@
+// The log file's system calls: per line one stat of the path and one write.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "app/log_file.h"
+
+namespace qm {
+
+namespace {
+
+// What must be written after this last byte so that the next line starts on its own.
+std::string_view LineEndAfter(char last) {
+  if (last == '\n') return {};
+  if (last == '\r') return "\n";
+  return "\r\n";
+}
+
+bool Names(const struct stat& status, std::uint64_t device, std::uint64_t inode) {
+  return status.st_dev == device && status.st_ino == inode;
+}
+
+}  // namespace
+
+LogFile::LogFile(LogFile&& other) noexcept
+    : path_(std::move(other.path_)),
+      maxBytes_(other.maxBytes_),
+      fd_(std::exchange(other.fd_, -1)),
+      device_(other.device_),
+      inode_(other.inode_),
+      pendingLineEnd_(other.pendingLineEnd_) {}
+
+LogFile::~LogFile() { Close(); }
+
+void LogFile::Configure(std::string path, std::uint64_t maxBytes) {
+  Close();
+  path_ = std::move(path);
+  maxBytes_ = maxBytes;
+}
+
+void LogFile::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+bool LogFile::OpenPath(std::uint64_t& size) {
+  // O_NONBLOCK: a FIFO without a reader fails at once instead of waiting for one. A new file
+  // is readable and writable by its owner only.
+  const int fd = ::open(path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  fd_ = fd;
+  device_ = status.st_dev;
+  inode_ = status.st_ino;
+  size = static_cast<std::uint64_t>(status.st_size);
+  // A file that another program left without a final line end gets one before our first line.
+  char last = '\n';
+  if (status.st_size > 0 && ::pread(fd_, &last, 1, status.st_size - 1) != 1) last = '\n';
+  pendingLineEnd_ = LineEndAfter(last);
+  return true;
+}
+
+bool LogFile::Rotate(std::uint64_t& size) {
+  // Two programs may share the file: the lock lets one rename it, and the other then finds
+  // the path holding a new file and only reopens. While one renames, the other's line goes
+  // to the old file, which is the new NAME.1.
+  if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) return true;
+  struct stat now {};
+  if (::stat(path_.c_str(), &now) == 0 && Names(now, device_, inode_) &&
+      ::rename(path_.c_str(), (path_ + ".1").c_str()) != 0) {
+    // A file that cannot be renamed is not written past its limit.
+    ::flock(fd_, LOCK_UN);
+    return false;
+  }
+  Close();
+  return OpenPath(size);
+}
+
+bool LogFile::Append(std::string_view line) {
+  if (path_.empty()) return false;
+  struct stat status {};
+  const bool present = ::stat(path_.c_str(), &status) == 0;
+  // Moved or removed since the last line (log rotation, an administrator): start at the path anew.
+  if (fd_ >= 0 && !(present && Names(status, device_, inode_))) Close();
+  std::uint64_t size = static_cast<std::uint64_t>(status.st_size);
+  if (fd_ < 0) {
+    // A folder, FIFO, socket or device is never opened.
+    if (present && !S_ISREG(status.st_mode)) return false;
+    if (!OpenPath(size)) return false;
+  }
+  if (maxBytes_ > 0 && size > 0 && size + pendingLineEnd_.size() + line.size() > maxBytes_ && !Rotate(size)) {
+    return false;
+  }
+
+  const std::string_view before = pendingLineEnd_;
+  iovec parts[2] = {{const_cast<char*>(before.data()), before.size()},
+                    {const_cast<char*>(line.data()), line.size()}};
+  ssize_t written = 0;
+  do {
+    written = ::writev(fd_, parts, 2);
+  } while (written < 0 && errno == EINTR);
+  // Nothing written (a full disk): the file ends as it did.
+  if (written <= 0) return false;
+  const auto count = static_cast<std::size_t>(written);
+  const char last = count <= before.size() ? before[count - 1] : line[count - before.size() - 1];
+  pendingLineEnd_ = LineEndAfter(last);
+  return count == before.size() + line.size();
+}
+
+}  // namespace qm

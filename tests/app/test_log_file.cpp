@@ -1,0 +1,239 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "app/log_file.h"
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A line of exactly size bytes, CR LF included.
+std::string Line(char c, std::size_t size) { return std::string(size - 2, c) + "\r\n"; }
+
+class LogFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (char& c : name) {
+      if (c == '/') c = '_';
+    }
+    dir_ = fs::temp_directory_path() / ("qm_log_file_" + std::to_string(::getpid()) + "_" + name);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    path_ = dir_ / "q.log";
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path Rotated() const { return fs::path(path_.string() + ".1"); }
+
+  fs::path dir_;
+  fs::path path_;
+};
+
+TEST_F(LogFileTest, FollowsTheFileWhenItIsMovedOrRemoved) {
+  LogFile file;
+  file.Configure(path_.string(), 0);
+  ASSERT_TRUE(file.Append("eins\r\n"));
+  fs::rename(path_, dir_ / "alt.log");
+  ASSERT_TRUE(file.Append("zwei\r\n"));
+  EXPECT_EQ(Slurp(dir_ / "alt.log"), "eins\r\n");
+  EXPECT_EQ(Slurp(path_), "zwei\r\n");
+
+  fs::remove(path_);
+  ASSERT_TRUE(file.Append("drei\r\n"));
+  EXPECT_EQ(Slurp(path_), "drei\r\n");
+  EXPECT_EQ(fs::status(path_).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(LogFileTest, RotatesAtTheLimitKeepingOneOldGeneration) {
+  LogFile file;
+  file.Configure(path_.string(), 100);
+  const std::string a = Line('a', 40), b = Line('b', 40), c = Line('c', 40), d = Line('d', 40);
+  const std::string e = Line('e', 40), big = Line('x', 150);
+  for (const std::string* line : {&a, &b, &c}) ASSERT_TRUE(file.Append(*line));
+  EXPECT_EQ(Slurp(Rotated()), a + b);
+  EXPECT_EQ(Slurp(path_), c);
+  EXPECT_EQ(fs::status(path_).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+
+  for (const std::string* line : {&d, &e}) ASSERT_TRUE(file.Append(*line));
+  EXPECT_EQ(Slurp(Rotated()), c + d) << "the older generation is replaced";
+  EXPECT_EQ(Slurp(path_), e);
+
+  // A line beyond the limit still goes whole into a file of its own.
+  ASSERT_TRUE(file.Append(big));
+  ASSERT_TRUE(file.Append(a));
+  EXPECT_EQ(Slurp(Rotated()), big);
+  EXPECT_EQ(Slurp(path_), a);
+}
+
+TEST_F(LogFileTest, TwoWritersOfOneFileRotateItOnceAndLoseNothing) {
+  LogFile first;
+  LogFile second;
+  first.Configure(path_.string(), 100);
+  second.Configure(path_.string(), 100);
+  std::string lines[6];
+  for (std::size_t i = 0; i < 6; ++i) lines[i] = Line(static_cast<char>('a' + i), 30);
+  ASSERT_TRUE(first.Append(lines[0]));
+  ASSERT_TRUE(second.Append(lines[1]));
+  ASSERT_TRUE(first.Append(lines[2]));
+  ASSERT_TRUE(second.Append(lines[3]));  // 120 bytes: the second writer rotates
+  ASSERT_TRUE(first.Append(lines[4]));   // the first finds the new file and only reopens
+  ASSERT_TRUE(second.Append(lines[5]));
+  EXPECT_EQ(Slurp(Rotated()), lines[0] + lines[1] + lines[2]);
+  EXPECT_EQ(Slurp(path_), lines[3] + lines[4] + lines[5]);
+}
+
+TEST_F(LogFileTest, WhileAnotherWriterRotatesTheLineGoesToTheOldFile) {
+  LogFile file;
+  file.Configure(path_.string(), 50);
+  ASSERT_TRUE(file.Append(Line('a', 40)));
+  const int other = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::flock(other, LOCK_EX), 0);
+  ASSERT_TRUE(file.Append(Line('b', 40)));
+  EXPECT_FALSE(fs::exists(Rotated()));
+  EXPECT_EQ(Slurp(path_), Line('a', 40) + Line('b', 40));
+  ::close(other);
+  ASSERT_TRUE(file.Append(Line('c', 40)));
+  EXPECT_EQ(Slurp(Rotated()), Line('a', 40) + Line('b', 40));
+  EXPECT_EQ(Slurp(path_), Line('c', 40));
+}
+
+TEST_F(LogFileTest, FileThatCannotBeRenamedIsNotWrittenPastItsLimit) {
+  LogFile file;
+  file.Configure(path_.string(), 50);
+  ASSERT_TRUE(file.Append(Line('a', 40)));
+  fs::create_directories(Rotated() / "voll");  // a file cannot replace a folder that holds something
+  EXPECT_FALSE(file.Append(Line('b', 40)));
+  EXPECT_EQ(Slurp(path_), Line('a', 40));
+}
+
+// A line cut short, as on a full disk: the file size limit of the process makes the kernel
+// write only part of it.
+struct ShortWriteCase {
+  const char* name;
+  std::size_t room;     // bytes the second line may take
+  std::string written;  // what the file holds after the third line
+};
+
+void PrintTo(const ShortWriteCase& c, std::ostream* os) { *os << c.name; }
+
+class ShortWrite : public LogFileTest, public ::testing::WithParamInterface<ShortWriteCase> {};
+
+TEST_P(ShortWrite, EndsTheCutLineBeforeTheNextOne) {
+  LogFile file;
+  file.Configure(path_.string(), 0);
+  ASSERT_TRUE(file.Append("eins\r\n"));
+
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit tight = old;
+  tight.rlim_cur = 6 + GetParam().room;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+  const bool whole = file.Append("zwei zwei\r\n");
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_FALSE(whole);
+  ASSERT_TRUE(file.Append("drei\r\n"));
+  EXPECT_EQ(Slurp(path_), GetParam().written);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ShortWrite,
+                         ::testing::Values(ShortWriteCase{"NothingWritten", 0, "eins\r\ndrei\r\n"},
+                                           ShortWriteCase{"CutInsideTheText", 4, "eins\r\nzwei\r\ndrei\r\n"},
+                                           ShortWriteCase{"CutBetweenCrAndLf", 10,
+                                                          "eins\r\nzwei zwei\r\ndrei\r\n"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Paths that are no regular file: each is skipped, and none may block the caller.
+struct PathCase {
+  const char* name;
+  std::function<std::string(const fs::path& dir)> make;
+};
+
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
+
+class NotARegularFile : public LogFileTest, public ::testing::WithParamInterface<PathCase> {};
+
+TEST_P(NotARegularFile, IsSkippedWithoutBlocking) {
+  const std::string path = GetParam().make(dir_);
+  LogFile file;
+  file.Configure(path, 100);
+  EXPECT_FALSE(file.Append(Line('a', 40)));
+  EXPECT_FALSE(file.Append(Line('b', 80)));
+  EXPECT_FALSE(fs::exists(path + ".1"));
+}
+
+std::string Socket(const fs::path& dir) {
+  const fs::path path = dir / "sock";
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  static_cast<void>(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)));
+  ::close(fd);
+  return path.string();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, NotARegularFile,
+    ::testing::Values(PathCase{"Folder", [](const fs::path& dir) { return dir.string(); }},
+                      PathCase{"FifoWithoutReader",
+                               [](const fs::path& dir) {
+                                 const fs::path fifo = dir / "fifo";
+                                 ::mkfifo(fifo.c_str(), 0600);
+                                 return fifo.string();
+                               }},
+                      PathCase{"UnixSocket", Socket},
+                      PathCase{"Device", [](const fs::path&) { return std::string("/dev/null"); }},
+                      PathCase{"InAMissingFolder",
+                               [](const fs::path& dir) { return (dir / "fehlt" / "q.log").string(); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LogFileTest, FifoWithAReaderGetsNothing) {
+  ASSERT_EQ(::mkfifo(path_.c_str(), 0600), 0);
+  const int reader = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  LogFile file;
+  file.Configure(path_.string(), 0);
+  EXPECT_FALSE(file.Append("eins\r\n"));
+  char byte = 0;
+  EXPECT_LE(::read(reader, &byte, 1), 0);
+  ::close(reader);
+}
+
+TEST_F(LogFileTest, RegularFileReplacedByAFifoIsLeftAlone) {
+  LogFile file;
+  file.Configure(path_.string(), 0);
+  ASSERT_TRUE(file.Append("eins\r\n"));
+  fs::remove(path_);
+  ASSERT_EQ(::mkfifo(path_.c_str(), 0600), 0);
+  EXPECT_FALSE(file.Append("zwei\r\n"));
+}
+
+}  // namespace
+}  // namespace qm
