@@ -300,6 +300,12 @@ class Display:
                 columns[index % self.WIDTH] = True
         return sum(1 for x in range(self.WIDTH) if columns[x] and (x == 0 or not columns[x - 1]))
 
+    def debug_window(self, pid):
+        """Opens the debug window from the tray menu (with debug=1 its entry is third from the bottom)."""
+        self.choose_from_menu(self.open_tray_menu(pid), 2)
+        return wait_for("the debug window", lambda: [window for window, title in self.visible(pid).items()
+                                                     if title.startswith("Debug  -  Version ")])[0]
+
     def press(self, window, *keys):
         self.xdotool("windowfocus", "--sync", window)
         self.xdotool("key", "--clearmodifiers", *keys)
@@ -368,11 +374,11 @@ class Display:
 class Quotamelder:
     """The program with its own config folder, port and log file."""
 
-    def __init__(self, test, env=None, config=True, port=None, **settings):
+    def __init__(self, test, env=None, config=True, port=None, log_path=None, **settings):
         self.folder = tempfile.mkdtemp(prefix="qm-e2e-")
         test.addCleanup(shutil.rmtree, self.folder, True)
         self.port = port or free_port()
-        self.log_path = os.path.join(self.folder, "q.log")
+        self.log_path = log_path or os.path.join(self.folder, "q.log")
         if config:
             write_config(self.folder, self.port, self.log_path, **settings)
         environment = dict(env or os.environ, QUOTAMELDER_CONFIG_DIR=self.folder, LC_ALL="C.UTF-8",
