@@ -1,18 +1,23 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace qm {
 
-// The log file, kept open for appending: one write per line. Before each line the path is
-// compared with the open file, so a file that log rotation or an administrator moved or
-// removed is followed by a new one at the path. Only a regular file is ever written; a
-// folder, FIFO, socket or device at the path is skipped without blocking.
+// The log file, kept open for appending: one write per line. A file that log rotation or an
+// administrator moved or removed is followed by a new one at the path: a removal is seen at
+// the next line, a move when the path is next compared with the open file (like Python's
+// WatchedFileHandler, but at most once per pathCheck, so that a busy log does not walk the
+// path for every line; lines in between go to the moved file). Only a regular file is ever
+// written; a folder, FIFO, socket or device at the path is skipped without blocking.
 class LogFile {
  public:
-  LogFile() = default;
+  static constexpr std::chrono::milliseconds kPathCheck{1000};
+
+  explicit LogFile(std::chrono::milliseconds pathCheck = kPathCheck);
   LogFile(LogFile&& other) noexcept;
   ~LogFile();
   LogFile(const LogFile&) = delete;
@@ -30,14 +35,17 @@ class LogFile {
  private:
   // Each gives the size of the file now open.
   bool OpenPath(std::uint64_t& size);
+  bool StillAtPath(std::uint64_t& size);
   bool Rotate(std::uint64_t& size);
   void Close();
 
+  std::chrono::milliseconds pathCheck_;
   std::string path_;
   std::uint64_t maxBytes_ = 0;
   int fd_ = -1;
   std::uint64_t device_ = 0;
   std::uint64_t inode_ = 0;
+  std::chrono::steady_clock::time_point pathChecked_;
   // What the file still needs before a new line starts: nothing, LF or CR LF.
   std::string_view pendingLineEnd_;
 };

@@ -1,4 +1,5 @@
-// The log file's system calls: per line one stat of the path and one write.
+// The log file's system calls: per line one fstat and one write, and at most once per
+// path check interval one stat of the path.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -6,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <utility>
 
 #include "app/log_file.h"
@@ -27,12 +29,16 @@ bool Names(const struct stat& status, std::uint64_t device, std::uint64_t inode)
 
 }  // namespace
 
+LogFile::LogFile(std::chrono::milliseconds pathCheck) : pathCheck_(pathCheck) {}
+
 LogFile::LogFile(LogFile&& other) noexcept
-    : path_(std::move(other.path_)),
+    : pathCheck_(other.pathCheck_),
+      path_(std::move(other.path_)),
       maxBytes_(other.maxBytes_),
       fd_(std::exchange(other.fd_, -1)),
       device_(other.device_),
       inode_(other.inode_),
+      pathChecked_(other.pathChecked_),
       pendingLineEnd_(other.pendingLineEnd_) {}
 
 LogFile::~LogFile() { Close(); }
@@ -49,11 +55,13 @@ void LogFile::Close() {
 }
 
 bool LogFile::OpenPath(std::uint64_t& size) {
-  // O_NONBLOCK: a FIFO without a reader fails at once instead of waiting for one. A new file
-  // is readable and writable by its owner only.
+  struct stat status{};
+  // A folder, FIFO, socket or device is never opened.
+  if (::stat(path_.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) return false;
+  // O_NONBLOCK: should a FIFO take the file's place after all, opening it fails at once
+  // instead of waiting for a reader. A new file is readable and writable by its owner only.
   const int fd = ::open(path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
   if (fd < 0) return false;
-  struct stat status {};
   if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
     ::close(fd);
     return false;
@@ -61,6 +69,7 @@ bool LogFile::OpenPath(std::uint64_t& size) {
   fd_ = fd;
   device_ = status.st_dev;
   inode_ = status.st_ino;
+  pathChecked_ = std::chrono::steady_clock::now();
   size = static_cast<std::uint64_t>(status.st_size);
   // A file that another program left without a final line end gets one before our first line.
   char last = '\n';
@@ -69,13 +78,23 @@ bool LogFile::OpenPath(std::uint64_t& size) {
   return true;
 }
 
+bool LogFile::StillAtPath(std::uint64_t& size) {
+  struct stat status{};
+  if (::fstat(fd_, &status) != 0 || status.st_nlink == 0) return false;
+  size = static_cast<std::uint64_t>(status.st_size);
+  const auto now = std::chrono::steady_clock::now();
+  if (now - pathChecked_ < pathCheck_) return true;
+  pathChecked_ = now;
+  return ::stat(path_.c_str(), &status) == 0 && Names(status, device_, inode_);
+}
+
 bool LogFile::Rotate(std::uint64_t& size) {
   // Two programs may share the file: the lock lets one rename it, and the other then finds
   // the path holding a new file and only reopens. While one renames, the other's line goes
   // to the old file, which is the new NAME.1.
   if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) return true;
-  struct stat now {};
-  if (::stat(path_.c_str(), &now) == 0 && Names(now, device_, inode_) &&
+  struct stat atPath{};
+  if (::stat(path_.c_str(), &atPath) == 0 && Names(atPath, device_, inode_) &&
       ::rename(path_.c_str(), (path_ + ".1").c_str()) != 0) {
     // A file that cannot be renamed is not written past its limit.
     ::flock(fd_, LOCK_UN);
@@ -87,16 +106,10 @@ bool LogFile::Rotate(std::uint64_t& size) {
 
 bool LogFile::Append(std::string_view line) {
   if (path_.empty()) return false;
-  struct stat status {};
-  const bool present = ::stat(path_.c_str(), &status) == 0;
+  std::uint64_t size = 0;
   // Moved or removed since the last line (log rotation, an administrator): start at the path anew.
-  if (fd_ >= 0 && !(present && Names(status, device_, inode_))) Close();
-  std::uint64_t size = static_cast<std::uint64_t>(status.st_size);
-  if (fd_ < 0) {
-    // A folder, FIFO, socket or device is never opened.
-    if (present && !S_ISREG(status.st_mode)) return false;
-    if (!OpenPath(size)) return false;
-  }
+  if (fd_ >= 0 && !StillAtPath(size)) Close();
+  if (fd_ < 0 && !OpenPath(size)) return false;
   if (maxBytes_ > 0 && size > 0 && size + pendingLineEnd_.size() + line.size() > maxBytes_ && !Rotate(size)) {
     return false;
   }

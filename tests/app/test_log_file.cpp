@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "app/log_file.h"
 
@@ -21,6 +23,7 @@ namespace qm {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 std::string Slurp(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -52,19 +55,40 @@ class LogFileTest : public ::testing::Test {
   fs::path path_;
 };
 
-TEST_F(LogFileTest, FollowsTheFileWhenItIsMovedOrRemoved) {
+TEST_F(LogFileTest, RemovedFileIsFollowedAtTheNextLine) {
   LogFile file;
+  file.Configure(path_.string(), 0);
+  ASSERT_TRUE(file.Append("eins\r\n"));
+  fs::remove(path_);
+  ASSERT_TRUE(file.Append("zwei\r\n"));
+  EXPECT_EQ(Slurp(path_), "zwei\r\n");
+  EXPECT_EQ(fs::status(path_).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(LogFileTest, MovedFileIsFollowedWhenThePathIsNextCompared) {
+  LogFile file(0ms);
   file.Configure(path_.string(), 0);
   ASSERT_TRUE(file.Append("eins\r\n"));
   fs::rename(path_, dir_ / "alt.log");
   ASSERT_TRUE(file.Append("zwei\r\n"));
   EXPECT_EQ(Slurp(dir_ / "alt.log"), "eins\r\n");
   EXPECT_EQ(Slurp(path_), "zwei\r\n");
+}
 
-  fs::remove(path_);
-  ASSERT_TRUE(file.Append("drei\r\n"));
-  EXPECT_EQ(Slurp(path_), "drei\r\n");
-  EXPECT_EQ(fs::status(path_).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+TEST_F(LogFileTest, MoveIsNoticedWithinTheIntervalAndNothingIsLost) {
+  LogFile file(50ms);
+  file.Configure(path_.string(), 0);
+  ASSERT_TRUE(file.Append("eins\r\n"));
+  fs::rename(path_, dir_ / "alt.log");
+  std::string moved = "eins\r\n";
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (!fs::exists(path_) && std::chrono::steady_clock::now() < deadline) {
+    ASSERT_TRUE(file.Append("weiter\r\n"));
+    if (!fs::exists(path_)) moved += "weiter\r\n";
+    std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_EQ(Slurp(dir_ / "alt.log"), moved) << "nothing lost in between";
+  EXPECT_EQ(Slurp(path_), "weiter\r\n");
 }
 
 TEST_F(LogFileTest, RotatesAtTheLimitKeepingOneOldGeneration) {
