@@ -1,5 +1,5 @@
 // The cost of one log line, with an empty log file and with one of 100 MB: a line must not
-// cost more because the file has grown (the file has no size limit and no rotation).
+// cost more because the file has grown. The size limit is off, so the big file stays big.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -49,7 +49,7 @@ void BM_LogLine(benchmark::State& state) {
 
   const qm::RegionalSettings regional = qm::RegionalSettings::German();
   qm::Log log(regional, &FixedNoon);
-  log.Configure(false, path);
+  log.Configure(false, path, 0);
   for (auto _ : state) log.LogMsg(kLine);
 
   state.counters["file_MiB"] =
