@@ -37,23 +37,38 @@ bool IniFile::CaseLess::operator()(std::string_view a, std::string_view b) const
                                       [](char x, char y) { return Lower(x) < Lower(y); });
 }
 
+bool IniFile::SameName(std::string_view a, std::string_view b) {
+  const CaseLess less;
+  return !less(a, b) && !less(b, a);
+}
+
 IniFile::IniFile(std::string_view text) {
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-  Keys* section = nullptr;
+  KeyMap* section = nullptr;
+  std::string sectionName;
   std::size_t pos = 0;
+  std::size_t number = 0;
   while (pos < text.size()) {
     const std::string_view line = Trim(NextLine(text, pos));
+    ++number;
     if (line.empty() || line.front() == ';') continue;
     if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-      const std::string_view name = Trim(line.substr(1, line.size() - 2));
-      section = &sections_.try_emplace(std::string(name)).first->second;
+      sectionName = Trim(line.substr(1, line.size() - 2));
+      section = &sections_.try_emplace(sectionName).first->second;
       continue;
     }
     const std::size_t equals = line.find('=');
-    if (section == nullptr || equals == std::string_view::npos) continue;
+    if (equals == std::string_view::npos) continue;
     const std::string_view key = Trim(line.substr(0, equals));
     if (key.empty()) continue;
-    section->try_emplace(std::string(key), StripQuotes(Trim(line.substr(equals + 1))));
+    if (section == nullptr) {
+      stray_.push_back({"", std::string(key), number});
+      continue;
+    }
+    const std::string_view value = StripQuotes(Trim(line.substr(equals + 1)));
+    if (!section->try_emplace(std::string(key), Entry{std::string(value), number}).second) {
+      duplicates_.push_back({sectionName, std::string(key), number});
+    }
   }
 }
 
@@ -62,7 +77,23 @@ std::optional<std::string_view> IniFile::Value(std::string_view section, std::st
   if (s == sections_.end()) return std::nullopt;
   const auto k = s->second.find(key);
   if (k == s->second.end()) return std::nullopt;
-  return k->second;
+  return k->second.text;
+}
+
+std::size_t IniFile::LineOf(std::string_view section, std::string_view key) const {
+  const auto s = sections_.find(section);
+  if (s == sections_.end()) return 0;
+  const auto k = s->second.find(key);
+  return k == s->second.end() ? 0 : k->second.line;
+}
+
+std::vector<IniFile::KeyLine> IniFile::Keys() const {
+  std::vector<KeyLine> keys;
+  for (const auto& [section, entries] : sections_) {
+    for (const auto& [key, entry] : entries) keys.push_back({section, key, entry.line});
+  }
+  std::sort(keys.begin(), keys.end(), [](const KeyLine& a, const KeyLine& b) { return a.line < b.line; });
+  return keys;
 }
 
 std::string IniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) const {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qm {
 
@@ -16,7 +17,17 @@ namespace qm {
 // UTF-8 byte order mark at the start is skipped. Values are the file's bytes.
 class IniFile {
  public:
+  // A key line, numbered from 1, with the section it stands in (empty before the first header).
+  struct KeyLine {
+    std::string section;
+    std::string key;
+    std::size_t line = 0;
+  };
+
   explicit IniFile(std::string_view text);
+
+  // Section and key names compare like this: ASCII letters without regard to case.
+  static bool SameName(std::string_view a, std::string_view b);
 
   // The value, or nothing when the section or the key is missing.
   std::optional<std::string_view> Value(std::string_view section, std::string_view key) const;
@@ -25,13 +36,30 @@ class IniFile {
   // The value through StrToIntDef, so a missing, empty or non-numeric value gives def.
   std::int32_t ReadInteger(std::string_view section, std::string_view key, std::int32_t def) const;
 
+  // What an administrator checking the file wants to see; nothing of it changes a value.
+  bool HasSection(std::string_view section) const { return sections_.contains(section); }
+  // Every key that counts, in the order of the file.
+  std::vector<KeyLine> Keys() const;
+  // The later lines of a key, which the first one overrides.
+  const std::vector<KeyLine>& Duplicates() const { return duplicates_; }
+  // Key lines before the first section header.
+  const std::vector<KeyLine>& Stray() const { return stray_; }
+  // The line of the key that counts, 0 when there is none.
+  std::size_t LineOf(std::string_view section, std::string_view key) const;
+
  private:
   struct CaseLess {
     using is_transparent = void;
     bool operator()(std::string_view a, std::string_view b) const;
   };
-  using Keys = std::map<std::string, std::string, CaseLess>;
-  std::map<std::string, Keys, CaseLess> sections_;
+  struct Entry {
+    std::string text;
+    std::size_t line = 0;
+  };
+  using KeyMap = std::map<std::string, Entry, CaseLess>;
+  std::map<std::string, KeyMap, CaseLess> sections_;
+  std::vector<KeyLine> duplicates_;
+  std::vector<KeyLine> stray_;
 };
 
 }  // namespace qm

@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <optional>
 
 namespace qm {
 
@@ -129,26 +130,42 @@ std::int64_t PartValue(std::string_view part) {
   return value;
 }
 
-}  // namespace
-
-bool ValidIP(std::string_view address) {
+// The four numbers of a dotted address, or nothing when the text is none.
+std::optional<std::array<std::int64_t, 4>> DottedParts(std::string_view address) {
   const std::string_view text = Trim(address);
   int dots = 0;
   for (const char ch : text) {
     if (ch == '.') {
       ++dots;
     } else if (ch < '0' || ch > '9') {
-      return false;
+      return std::nullopt;
     }
   }
-  if (dots != 3) return false;
+  if (dots != 3) return std::nullopt;
+  std::array<std::int64_t, 4> parts{};
   std::size_t from = 0;
-  for (int i = 0; i < 4; ++i) {
+  for (std::size_t i = 0; i < parts.size(); ++i) {
     const std::size_t dot = i < 3 ? text.find('.', from) : text.size();
-    if (PartValue(text.substr(from, dot - from)) > 255) return false;
+    parts[i] = PartValue(text.substr(from, dot - from));
+    if (parts[i] > 255) return std::nullopt;
     from = dot + 1;
   }
-  return true;
+  return parts;
+}
+
+}  // namespace
+
+bool ValidIP(std::string_view address) { return DottedParts(address).has_value(); }
+
+std::string CanonicalIP(std::string_view address) {
+  const auto parts = DottedParts(address);
+  if (!parts) return {};
+  std::string text;
+  for (const std::int64_t part : *parts) {
+    if (!text.empty()) text += '.';
+    text += std::to_string(part);
+  }
+  return text;
 }
 
 }  // namespace qm

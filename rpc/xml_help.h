@@ -20,6 +20,8 @@ std::string NormDecimal(std::string_view text, const RegionalSettings& regional)
 
 // True for a dotted IPv4 address (blanks and control bytes at either end allowed).
 bool ValidIP(std::string_view address);
+// The form peers are compared with: "127.0.0.1" for " 127.000.000.001"; empty when not ValidIP.
+std::string CanonicalIP(std::string_view address);
 
 // Drops every byte of value 32 or less from both ends.
 std::string_view Trim(std::string_view text);

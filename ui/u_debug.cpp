@@ -200,7 +200,8 @@ void TDebugForm::Button13Click() {
   const std::string_view address = Trim(*entered);
   if (address == settings_.DefClientIP) return;
   if (address == "*" || ValidIP(address)) {
-    settings_.DefClientIP = std::string(address);
+    // Peers are compared as text: keep the form they arrive in.
+    settings_.DefClientIP = address == "*" ? std::string(address) : CanonicalIP(address);
   } else {
     prompts_.Message("Fehler: neue IP ist ungültig");
   }

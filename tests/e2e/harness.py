@@ -80,11 +80,13 @@ def port_is_free(port):
         return True
 
 
-def write_config(folder, port, log, debug=0, alle_erlauben=0, menue=0, info=0, desktop=None):
-    """The program's quotamelder.ini for one test; desktop adds further [Desktop] keys."""
-    lines = ["[Programm]", "ClientIP=127.0.0.1", f"Port={port}", f"logDatei={log}",
-             f"debug={debug}", f"AlleErlauben={alle_erlauben}",
-             "[Desktop]", f"Menue={menue}", f"Info={info}"]
+def write_config(folder, port, log, debug=0, alle_erlauben=0, menue=0, info=0, desktop=None, programm=None,
+                 client_ip="127.0.0.1"):
+    """The program's quotamelder.ini for one test; programm and desktop add further keys."""
+    lines = ["[Programm]", f"ClientIP={client_ip}", f"Port={port}", f"logDatei={log}",
+             f"debug={debug}", f"AlleErlauben={alle_erlauben}"]
+    lines += [f"{key}={value}" for key, value in (programm or {}).items()]
+    lines += ["[Desktop]", f"Menue={menue}", f"Info={info}"]
     lines += [f"{key}={value}" for key, value in (desktop or {}).items()]
     with open(os.path.join(folder, "quotamelder.ini"), "w", encoding="utf-8") as file:
         file.write("\r\n".join(lines) + "\r\n")

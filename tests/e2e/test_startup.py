@@ -54,6 +54,17 @@ class StartAndStop(unittest.TestCase):
         # A refused call opens no box: the server's next call is answered at once.
         self.assertIs(program.call("nop"), True)
 
+    def test_every_form_that_passes_the_address_check_serves_that_peer(self):
+        for written in ("127.000.000.001", "0127.0.0.1", '" 127.0.0.1 "'):
+            with self.subTest(written):
+                program = Quotamelder(self, client_ip=written)
+                program.wait_answering()
+                self.assertIsNone(program.call("nop", source="127.0.0.2"))
+                program.wait_log("Die sendente Client IP (127.0.0.2) stimmt nicht mit dem erwarteten Wert (127.0.0.1) "
+                                 "überein.")
+                self.assertIs(program.call("quitApplication"), True)
+                self.assertEndedCleanly(program)
+
     def test_port_in_use_is_logged_and_sigterm_still_ends(self):
         with socket.socket() as holder:
             holder.bind(("127.0.0.1", harness.free_port()))

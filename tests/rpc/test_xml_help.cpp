@@ -69,29 +69,35 @@ struct IpCase {
   const char* name;
   std::string address;
   bool valid;
+  std::string canonical;  // the form the peer is compared with, empty for an invalid text
 };
 
 class ValidIPTable : public ::testing::TestWithParam<IpCase> {};
 
-TEST_P(ValidIPTable, Decides) { EXPECT_EQ(ValidIP(GetParam().address), GetParam().valid); }
+TEST_P(ValidIPTable, DecidesAndGivesTheCanonicalForm) {
+  EXPECT_EQ(ValidIP(GetParam().address), GetParam().valid);
+  EXPECT_EQ(CanonicalIP(GetParam().address), GetParam().canonical);
+}
 
 INSTANTIATE_TEST_SUITE_P(Cases, ValidIPTable,
-                         ::testing::Values(IpCase{"Plain", "192.168.0.1", true},
-                                           IpCase{"LeadingZeros", "010.1.1.1", true},
-                                           IpCase{"BlanksAndControlsAround", " \t192.168.0.1\r\n", true},
-                                           IpCase{"AllZeroAndMax", "0.0.0.255", true},
-                                           IpCase{"PartAbove255", "192.168.0.300", false},
-                                           IpCase{"ThreeParts", "1.2.3", false},
-                                           IpCase{"FiveParts", "1.2.3.4.5", false},
-                                           IpCase{"EmptyPart", "1..2.3", false},
-                                           IpCase{"DotAtEnd", "1.2.3.", false},
-                                           IpCase{"DotAtStart", ".1.2.3", false},
-                                           IpCase{"Sign", "+1.2.3.4", false},
-                                           IpCase{"BlankInside", "1.2. 3.4", false},
-                                           IpCase{"Wildcard", "*", false},
-                                           IpCase{"HostName", "printserver", false},
-                                           IpCase{"BeyondInt32CountsAs256", "99999999999.1.1.1", false},
-                                           IpCase{"Empty", "", false}),
+                         ::testing::Values(IpCase{"Plain", "192.168.0.1", true, "192.168.0.1"},
+                                           IpCase{"LeadingZeros", "010.1.1.1", true, "10.1.1.1"},
+                                           IpCase{"BlanksAndControlsAround", " \t192.168.0.1\r\n", true, "192.168.0.1"},
+                                           IpCase{"AllZeroAndMax", "0.0.0.255", true, "0.0.0.255"},
+                                           IpCase{"ZerosPaddedToThreeDigits", "127.000.000.001", true, "127.0.0.1"},
+                                           IpCase{"FourDigitPart", "0127.0.0.1", true, "127.0.0.1"},
+                                           IpCase{"PartAbove255", "192.168.0.300", false, ""},
+                                           IpCase{"ThreeParts", "1.2.3", false, ""},
+                                           IpCase{"FiveParts", "1.2.3.4.5", false, ""},
+                                           IpCase{"EmptyPart", "1..2.3", false, ""},
+                                           IpCase{"DotAtEnd", "1.2.3.", false, ""},
+                                           IpCase{"DotAtStart", ".1.2.3", false, ""},
+                                           IpCase{"Sign", "+1.2.3.4", false, ""},
+                                           IpCase{"BlankInside", "1.2. 3.4", false, ""},
+                                           IpCase{"Wildcard", "*", false, ""},
+                                           IpCase{"HostName", "printserver", false, ""},
+                                           IpCase{"BeyondInt32CountsAs256", "99999999999.1.1.1", false, ""},
+                                           IpCase{"Empty", "", false, ""}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Trim, DropsBytesUpToBlankAtBothEnds) {

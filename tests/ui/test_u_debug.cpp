@@ -277,6 +277,9 @@ class TestDebugForm : public QObject {
     QTest::newRow("an address with blanks around is trimmed")
         << false << QStringLiteral(" \t10.0.0.5 \r\n") << QStringLiteral("10.0.0.5") << false
         << QStringLiteral("10.0.0.5");
+    QTest::newRow("leading zeros are dropped, so the peer's text matches")
+        << false << QStringLiteral("010.000.000.005") << QStringLiteral("10.0.0.5") << false
+        << QStringLiteral("10.0.0.5");
     QTest::newRow("an invalid address is refused")
         << false << QStringLiteral("256.1.1.1") << QStringLiteral("10.1.1.1") << true
         << QStringLiteral("10.1.1.1");
