@@ -183,6 +183,20 @@ class ConfigurationFolders(unittest.TestCase):
         self.assertEqual(process.wait(harness.LIMIT), 0)
         return port
 
+    def test_every_entry_of_xdg_config_dirs_after_the_users_own_folder(self):
+        # As Debian's LXQt session sets it: /etc:/etc/xdg:/usr/share, here below the test's folder.
+        etc, share = os.path.join(self.folder, "etc"), os.path.join(self.folder, "share")
+        self.env["XDG_CONFIG_DIRS"] = f"{etc}:{self.system}:{share}"
+        user = os.path.join(self.env["HOME"], ".config", "quotamelder")
+        os.makedirs(user)
+        ports = {name: harness.free_port() for name in ("user", "system", "share")}
+        for name, folder in (("system", os.path.join(self.system, "quotamelder")), ("share", os.path.join(share, "quotamelder"))):
+            os.makedirs(folder, exist_ok=True)
+            self.write_config(folder, ports[name])
+        self.assertEqual(self.answering_port(ports.values()), ports["system"])
+        self.write_config(user, ports["user"])
+        self.assertEqual(self.answering_port(ports.values()), ports["user"])
+
     def test_own_folder_first_then_the_system_configuration(self):
         own, system = harness.free_port(), harness.free_port()
         self.write_config(os.path.join(self.system, "quotamelder"), system)
