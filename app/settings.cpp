@@ -81,11 +81,18 @@ class Reader {
     return value;
   }
 
-  void Refuse(std::string_view section, std::string_view key, const std::string& why) {
-    for (SettingReport& entry : config_.report) {
-      if (entry.section == section && entry.key == key) entry.source = SettingSource::Refused;
-    }
+  // The file's value cannot be used: value takes its place.
+  void Refuse(std::string_view section, std::string_view key, std::string value, const std::string& why) {
+    Effective(section, key, std::move(value)).source = SettingSource::Refused;
     Warn(section, key, why);
+  }
+  // The value as the program uses it, where that differs from the text read.
+  SettingReport& Effective(std::string_view section, std::string_view key, std::string value) {
+    const auto entry = std::find_if(config_.report.begin(), config_.report.end(), [&](const SettingReport& e) {
+      return e.section == section && e.key == key;
+    });
+    entry->value = std::move(value);
+    return *entry;
   }
   void Warn(std::string_view section, std::string_view key, const std::string& why) {
     config_.warnings.push_back(Where(section, key) + why);
@@ -127,13 +134,16 @@ void ReadProgramm(Reader& reader, const RegionalSettings& regional, Configuratio
     config.KonfigMeldung =
         "Fehler: Client IP ungültig: " + clientIP + ", setze auf " + kDefaultClientIP + "\r\n";
     s.DefClientIP = kDefaultClientIP;
-    reader.Refuse("Programm", "ClientIP", "=" + clientIP + " is no IPv4 address; " + kDefaultClientIP + " is used");
+    reader.Refuse("Programm", "ClientIP", s.DefClientIP,
+                  "=" + clientIP + " is no IPv4 address; " + kDefaultClientIP + " is used");
   } else if (s.DefClientIP != clientIP) {
+    reader.Effective("Programm", "ClientIP", s.DefClientIP);
     reader.Warn("Programm", "ClientIP", "=" + clientIP + " is read as " + s.DefClientIP + "; write it so");
   }
   s.LTCPPort = reader.Integer("Programm", "Port", kDefaultPort);
   if (s.LTCPPort < 1 || s.LTCPPort > 65535) {
-    reader.Refuse("Programm", "Port", "=" + std::to_string(s.LTCPPort) + " is outside 1 to 65535; 7654 is used");
+    reader.Refuse("Programm", "Port", std::to_string(kDefaultPort),
+                  "=" + std::to_string(s.LTCPPort) + " is outside 1 to 65535; 7654 is used");
     s.LTCPPort = kDefaultPort;
   } else if (s.LTCPPort < kFirstFreePort) {
     reader.Warn("Programm", "Port",

@@ -1,6 +1,10 @@
 #include <QApplication>
+#include <cstdio>
 
+#include "app/command_line.h"
 #include "app/log.h"
+#include "app/qt/check_config.h"
+#include "app/qt/display_start.h"
 #include "app/qt/main_form.h"
 #include "app/qt/termination_signals.h"
 #include "app/regional.h"
@@ -10,8 +14,18 @@
 #include "ui/qt_user_dialogs.h"
 
 int main(int argc, char* argv[]) {
+  switch (const qm::CommandLine line = qm::ParseCommandLine(argc, argv); line.action) {
+    case qm::CommandLine::Action::Help: std::fputs(qm::HelpText().c_str(), stdout); return 0;
+    case qm::CommandLine::Action::Version: std::fputs(qm::VersionText().c_str(), stdout); return 0;
+    case qm::CommandLine::Action::Unknown: std::fputs(qm::UnknownOptionText(line.unknown).c_str(), stderr); return 2;
+    case qm::CommandLine::Action::CheckConfig: return qm::CheckConfiguration(argc, argv);
+    case qm::CommandLine::Action::Run: break;
+  }
+  qm::PreferX11OnWayland();
   QApplication::setApplicationName(QStringLiteral("Quotamelder"));
+  qm::DisplayStart displayStart;
   QApplication app(argc, argv);
+  displayStart.Opened();
   // The program lives in the tray: a closed message box must not end it.
   QApplication::setQuitOnLastWindowClosed(false);
 

@@ -433,14 +433,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<WarningCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ConfigFolder, ReportGivesEverySettingWithItsSource) {
-  const Configuration config = ReadWith("[Programm]\nPort=8000\nposter=1\ndebug=x\n[Desktop]\nrot=$FF\n");
+  const Configuration config = ReadWith("[Programm]\nClientIP=010.0.0.1\nPort=65536\nposter=1\ndebug=x\n[Desktop]\nrot=$FF\n");
   std::vector<std::string> lines;
   for (const SettingReport& entry : config.report) {
     const char* source = entry.source == SettingSource::File ? "file" : entry.source == SettingSource::Refused ? "refused" : "default";
     lines.push_back(entry.section + " " + entry.key + " " + entry.value + " " + source);
   }
   EXPECT_EQ(lines, (std::vector<std::string>{
-                       "Programm ClientIP 127.0.0.1 default", "Programm Port 8000 file",
+                       "Programm ClientIP 10.0.0.1 file", "Programm Port 7654 refused",
                        "Programm poorman 2.00 default", "Programm Balance Datei  default", "Programm debug off refused",
                        "Programm logDatei  default", "Programm AlleErlauben off default", "Programm Tolerant off default",
                        "Programm Icon-Datei-Gruen  default", "Programm Icon-Datei-Gelb  default",

@@ -1,0 +1,46 @@
+#include "app/command_line.h"
+
+#include <string_view>
+
+#include "app/version.h"
+
+namespace qm {
+
+CommandLine ParseCommandLine(int argc, const char* const* argv) {
+  CommandLine line;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    CommandLine::Action action = CommandLine::Action::Unknown;
+    if (arg == "--help" || arg == "-h") action = CommandLine::Action::Help;
+    if (arg == "--version") action = CommandLine::Action::Version;
+    if (arg == "--check-config") action = CommandLine::Action::CheckConfig;
+    if (action == CommandLine::Action::Unknown) return {CommandLine::Action::Unknown, std::string(arg)};
+    // The first option decides; --help wins over anything after it.
+    if (line.action == CommandLine::Action::Run) line.action = action;
+  }
+  return line;
+}
+
+std::string HelpText() {
+  return "Usage: quotamelder [OPTION]\n"
+         "Shows the print server's messages and the print-quota balance in the tray.\n"
+         "\n"
+         "  --check-config  print which quotamelder.ini is read, every setting with its\n"
+         "                  source, and a warning for every value that cannot work;\n"
+         "                  exit status 1 when anything was warned about\n"
+         "  --help          print this help and exit\n"
+         "  --version       print the version and exit\n"
+         "\n"
+         "quotamelder.ini is looked for in the program's folder (or only in\n"
+         "$QUOTAMELDER_CONFIG_DIR when set), then in ~/.config/quotamelder/ and in\n"
+         "quotamelder/ below every folder of $XDG_CONFIG_DIRS (default /etc/xdg).\n"
+         "See quotamelder(1) for every setting.\n";
+}
+
+std::string VersionText() { return "quotamelder " + std::string(ProgVersion) + "\n"; }
+
+std::string UnknownOptionText(const std::string& option) {
+  return "quotamelder: unknown option '" + option + "'\nTry 'quotamelder --help' for the options.\n";
+}
+
+}  // namespace qm

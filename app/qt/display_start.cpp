@@ -1,0 +1,64 @@
+#include "app/qt/display_start.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace qm {
+
+namespace {
+
+struct HeldMessage {
+  QtMsgType type;
+  const char* category;  // Qt's categories are static texts
+  QString text;
+};
+
+QtMessageHandler previousHandler = nullptr;
+std::vector<HeldMessage> heldMessages;
+
+std::string CannotOpenDisplayLine() {
+  std::string tried;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    if (qEnvironmentVariableIsEmpty(name)) continue;
+    tried += (tried.empty() ? "" : " ") + std::string(name) + "=" + qgetenv(name).toStdString();
+  }
+  if (tried.empty()) tried = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+  return "quotamelder: cannot open display (" + tried + ")\n";
+}
+
+void WhileOpening(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type == QtFatalMsg) {
+    // Qt ends here when no platform can be opened; it would abort with a core dump.
+    std::fputs(CannotOpenDisplayLine().c_str(), stderr);
+    std::fflush(stderr);
+    std::_Exit(1);
+  }
+  heldMessages.push_back({type, context.category, text});
+}
+
+}  // namespace
+
+void PreferX11OnWayland() {
+  if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qEnvironmentVariableIsEmpty("DISPLAY")) return;
+  const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland";
+  // Wayland stays the fallback should X not answer after all.
+  if (wayland) qputenv("QT_QPA_PLATFORM", "xcb;wayland");
+}
+
+DisplayStart::DisplayStart() { previousHandler = qInstallMessageHandler(WhileOpening); }
+
+DisplayStart::~DisplayStart() { Opened(); }
+
+void DisplayStart::Opened() {
+  if (open_) return;
+  open_ = true;
+  qInstallMessageHandler(previousHandler);
+  for (const HeldMessage& message : heldMessages) {
+    const QMessageLogContext context(nullptr, 0, nullptr, message.category);
+    qt_message_output(message.type, context, message.text);
+  }
+  heldMessages.clear();
+}
+
+}  // namespace qm

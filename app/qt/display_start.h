@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+#include <vector>
+
+namespace qm {
+
+// On a Wayland session where X is there too, the X11 platform: there the desktop window keeps
+// its place and stays on top, which a Wayland compositor leaves to itself. The user's own
+// QT_QPA_PLATFORM stands; without X the program runs on Wayland.
+void PreferX11OnWayland();
+
+// Spans the creation of the application object: where no display can be opened, the program
+// says so in one line and ends with status 1 instead of Qt's abort. Messages Qt gives while
+// opening are held back, and passed on once the display is open.
+class DisplayStart {
+ public:
+  DisplayStart();
+  ~DisplayStart();
+  DisplayStart(const DisplayStart&) = delete;
+  DisplayStart& operator=(const DisplayStart&) = delete;
+
+  // The display is open: the held messages go out, and Qt's own handling returns.
+  void Opened();
+
+ private:
+  bool open_ = false;
+};
+
+}  // namespace qm
