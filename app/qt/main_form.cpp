@@ -170,10 +170,12 @@ void TMainForm1::ReadBalanceFileStep() {
   Report(outcome.message);
 }
 
-// Start-up warnings: a message box in debug mode, then the log file when one is set.
+// Start-up warnings: the log file when one is set, then a message box in debug mode. The
+// line goes first: the program may be ended while the box is open, and its last line must
+// stay last.
 void TMainForm1::Report(const std::string& text) {
-  if (settings_.Debug != 0) dialogs_->ShowMessage(text);
   if (!settings_.logDateiPfad.empty()) log_.WriteLogFile(text);
+  if (settings_.Debug != 0) dialogs_->ShowMessage(text);
 }
 
 void TMainForm1::FormShow() {

@@ -76,6 +76,20 @@ class StartAndStop(unittest.TestCase):
             program.terminate()
             self.assertEndedCleanly(program)
 
+    def test_ended_while_the_balance_file_box_is_open_the_last_line_stays_last(self):
+        missing = harness.missing_x_tools()
+        if missing:
+            self.skipTest(f"needs {', '.join(missing)}")
+        display = harness.Display(self)
+        program = Quotamelder(self, env=dict(display.env, QT_QPA_PLATFORM="xcb"), debug=1,
+                              programm={"Balance Datei": "/nonexistent/balance.txt"})
+        display.window("Quotamelder", program.pid, "the balance-file box")
+        program.terminate()
+        self.assertEndedCleanly(program)
+        log = "\r\n".join(program.log_lines())
+        # Nothing lost: the warning is there, before the last line.
+        self.assertIn("Fehler: Die Balance-Datei \r\n/nonexistent/balance.txt\r\nexistiert nicht!", log)
+
     def test_missing_ini_shows_the_box_then_refuses_every_caller(self):
         missing = harness.missing_x_tools()
         if missing:
