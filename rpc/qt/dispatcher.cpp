@@ -1,5 +1,6 @@
 #include "rpc/qt/dispatcher.h"
 
+#include "rpc/listen_error.h"
 #include "rpc/local_ip.h"
 #include "rpc/qt/connection.h"
 #include "rpc/rpc_call.h"
@@ -9,7 +10,6 @@ namespace qm {
 namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
-constexpr std::string_view kPortLost = "Drucküberwachung ist ausgefallen - bitte neu anmelden!";
 
 }  // namespace
 
@@ -91,9 +91,8 @@ void Dispatcher::LTCPComponent1Receive(Connection* aSocket) {
 void Dispatcher::LTCPComponent1Error(const QString& msg, Connection*) {
   const std::string text = msg.toStdString();
   if (settings_.DebugOrLog) LogLine("TCP-Fehler (" + LocalIP() + "): " + text + std::string(kCrLf));
-  if (text.find("10048") != std::string::npos) {
-    dialogs_.ShowMessage(text + std::string(kCrLf) + std::string(kCrLf) + std::string(kPortLost));
-  }
+  const std::string box = ListenErrorBoxText(text, Port());
+  if (!box.empty()) dialogs_.ShowMessage(box);
 }
 
 void Dispatcher::LTCPComponent1Disconnect(Connection*) { LogLine("TCP disconnect"); }

@@ -28,6 +28,7 @@ LAST_LINE = "Quotamelder vom User beendet."
 X_TOOLS = ("Xvfb", "xdotool", "xprop", "xwininfo", "trayer", "import")
 DESKTOP_TOOLS = ("openbox", "tint2")
 TINT2RC = os.path.join(os.path.dirname(os.path.abspath(__file__)), "data", "tint2rc")
+NOBODY = 65534  # Debian's user and group without privileges
 
 
 PROGRAM = None  # set by main() from the command line, as ctest passes it
@@ -376,7 +377,8 @@ class Display:
 class Quotamelder:
     """The program with its own config folder, port and log file."""
 
-    def __init__(self, test, env=None, config=True, port=None, log_path=None, **settings):
+    def __init__(self, test, env=None, config=True, port=None, log_path=None, normal_user=False, **settings):
+        """normal_user: run as a user without privileges in a network namespace of its own (needs root)."""
         self.folder = tempfile.mkdtemp(prefix="qm-e2e-")
         test.addCleanup(shutil.rmtree, self.folder, True)
         self.port = port or free_port()
@@ -387,9 +389,16 @@ class Quotamelder:
                            XDG_RUNTIME_DIR=self.folder)
         environment.setdefault("QT_QPA_PLATFORM", "offscreen")
         self.output_path = os.path.join(self.folder, "output.txt")
+        command = [PROGRAM]
+        if normal_user:
+            # A namespace of its own has the kernel's default: ports below 1024 need privileges.
+            for path in [self.folder] + [os.path.join(self.folder, name) for name in os.listdir(self.folder)]:
+                os.chown(path, NOBODY, NOBODY)
+            command = ["unshare", "--net", "--", "sh", "-c", 'ip link set lo up && exec setpriv --reuid="$0" '
+                       '--regid="$0" --clear-groups -- "$1"', str(NOBODY), PROGRAM]
         with open(self.output_path, "wb") as output:
             self.started = time.monotonic()
-            self.process = subprocess.Popen([PROGRAM], env=environment, cwd=self.folder,
+            self.process = subprocess.Popen(command, env=environment, cwd=self.folder,
                                             stdout=output, stderr=subprocess.STDOUT)
         test.addCleanup(stop, self.process)
         self.pid = self.process.pid

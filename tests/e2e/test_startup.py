@@ -4,6 +4,8 @@
 Runs on Qt's offscreen platform, except the missing-ini case, whose box needs a key press.
 """
 
+import os
+import shutil
 import socket
 import unittest
 
@@ -75,6 +77,20 @@ class StartAndStop(unittest.TestCase):
             # start-up must not go on to log anything after the last line.
             program.terminate()
             self.assertEndedCleanly(program)
+
+    def test_port_below_1024_as_a_normal_user_shows_the_box(self):
+        if os.geteuid() != 0:
+            self.skipTest("needs root, to start the program as a normal user in a network namespace of its own")
+        missing = harness.missing_x_tools() + [tool for tool in ("unshare", "setpriv", "ip") if not shutil.which(tool)]
+        if missing:
+            self.skipTest(f"needs {', '.join(missing)}")
+        display = harness.Display(self)
+        program = Quotamelder(self, env=dict(display.env, QT_QPA_PLATFORM="xcb"), port=80, normal_user=True)
+        self.assertIn("listen: [10013]", program.wait_log("TCP-Fehler ("))
+        # The same box as for a port in use; its text is the listener's test's.
+        display.window("Quotamelder", program.pid, "the listen error box")
+        program.terminate()
+        self.assertEndedCleanly(program)
 
     def test_ended_while_the_balance_file_box_is_open_the_last_line_stays_last(self):
         missing = harness.missing_x_tools()
