@@ -6,6 +6,7 @@
 #include "app/qt/check_config.h"
 #include "app/qt/display_start.h"
 #include "app/qt/main_form.h"
+#include "app/qt/single_instance.h"
 #include "app/qt/termination_signals.h"
 #include "app/regional.h"
 #include "quota/qt/show_about.h"
@@ -26,6 +27,12 @@ int main(int argc, char* argv[]) {
   qm::DisplayStart displayStart;
   QApplication app(argc, argv);
   displayStart.Opened();
+  qm::SingleInstance instance;
+  if (!instance.BecomeFirst()) {
+    // Started again in the same session: the running copy shows its balance instead.
+    if (!instance.AskFirstToShowBalance()) std::fputs("quotamelder: runs already, but did not answer\n", stderr);
+    return 0;
+  }
   // The program lives in the tray: a closed message box must not end it.
   QApplication::setQuitOnLastWindowClosed(false);
 
@@ -41,6 +48,10 @@ int main(int argc, char* argv[]) {
   // Every window exists before the listener opens, so no call can reach a missing one.
   mainForm.FormCreate(dialogs, debugForm);
   if (mainForm.Closed()) return 0;
+  instance.onShowRequested = [&mainForm] {
+    // Queued: the box's own event loop must not run inside the socket's handler.
+    QMetaObject::invokeMethod(&mainForm, &qm::TMainForm1::ShowQuotaMessage, Qt::QueuedConnection);
+  };
   mainForm.FormShow();
   return QApplication::exec();
 }

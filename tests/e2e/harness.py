@@ -396,12 +396,18 @@ class Quotamelder:
                 os.chown(path, NOBODY, NOBODY)
             command = ["unshare", "--net", "--", "sh", "-c", 'ip link set lo up && exec setpriv --reuid="$0" '
                        '--regid="$0" --clear-groups -- "$1"', str(NOBODY), PROGRAM]
-        with open(self.output_path, "wb") as output:
-            self.started = time.monotonic()
-            self.process = subprocess.Popen(command, env=environment, cwd=self.folder,
-                                            stdout=output, stderr=subprocess.STDOUT)
-        test.addCleanup(stop, self.process)
+        self._test, self._command, self._environment = test, command, environment
+        self.process = self.start_again(self.output_path)
         self.pid = self.process.pid
+
+    def start_again(self, output_path):
+        """One more copy of the program, in the same session and with the same configuration."""
+        with open(output_path, "wb") as output:
+            self.started = time.monotonic()
+            process = subprocess.Popen(self._command, env=self._environment, cwd=self.folder,
+                                       stdout=output, stderr=subprocess.STDOUT)
+        self._test.addCleanup(stop, process)
+        return process
 
     def output(self):
         with open(self.output_path, "rb") as file:

@@ -115,6 +115,8 @@ bool ProgramUnderTest::Launch() {
     const char* platform = std::getenv("QM_SOAK_PLATFORM");
     setenv("QT_QPA_PLATFORM", platform != nullptr ? platform : "offscreen", 1);
     setenv("QUOTAMELDER_CONFIG_DIR", folder_.c_str(), 1);
+    // A session of its own: the program runs once per session.
+    setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
     // Fixed regional forms, so that the log's time stamps have a known shape.
     setenv("LC_ALL", "C.UTF-8", 1);
     if (chdir(folder_.c_str()) != 0) _exit(127);
