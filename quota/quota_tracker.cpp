@@ -21,6 +21,8 @@ constexpr std::string_view kLow = "Das Guthaben auf Ihrem Druckkontingent ist ge
 constexpr std::string_view kFileBalanceStart = "Account balance :";
 constexpr std::string_view kFileBalanceEnd = "Total paid";
 
+constexpr std::string_view kNoInformation = "Leider keine Information verfügbar.";
+
 bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
 }  // namespace
@@ -38,9 +40,14 @@ TrafficLight MainFormLight(std::int32_t druckQuota, std::int32_t bWarning) {
 }
 
 std::string QuotaMessageText(std::int32_t druckQuota, const RegionalSettings& regional) {
-  const std::string body = druckQuota <= QuotaUnbekannt ? "Leider keine Information verfügbar."
+  const std::string body = druckQuota <= QuotaUnbekannt ? std::string(kNoInformation)
                                                          : QuotaToText(druckQuota, regional) + " Guthabeneinheiten";
   return "Ihr Druckkontingent beträgt:\r\n\r\n" + body;
+}
+
+std::string QuotaMenuText(std::int32_t druckQuota, const RegionalSettings& regional) {
+  if (druckQuota <= QuotaUnbekannt) return std::string(kNoInformation);
+  return "Guthaben: " + QuotaToText(druckQuota, regional) + " Guthabeneinheiten";
 }
 
 void QuotaTracker::SetTrayIcon() { view_.ShowTrayIcon(TrayLight(DruckQuota, BWarning)); }

@@ -29,6 +29,8 @@ TrafficLight MainFormLight(std::int32_t druckQuota, std::int32_t bWarning);
 
 // The text of the balance message box.
 std::string QuotaMessageText(std::int32_t druckQuota, const RegionalSettings& regional);
+// The tray menu's first entry, where a desktop shows no tooltip: the balance in one line.
+std::string QuotaMenuText(std::int32_t druckQuota, const RegionalSettings& regional);
 
 // The balance and its changes.
 class QuotaTracker {

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "app/qt/config_folders.h"
+#include "app/qt/tray_host.h"
 #include "app/version.h"
 #include "quota/balance_file.h"
 #include "quota/qt/message_box.h"
@@ -25,6 +26,7 @@ namespace {
 
 constexpr int kDesignedPort = 7654;
 constexpr int kStartupTimerMs = 3000;
+constexpr int kTrayWatchMs = 2000;
 
 }  // namespace
 
@@ -62,12 +64,15 @@ TMainForm1::TMainForm1(const RegionalSettings& regional, Log& log)
   Timer1.setInterval(kStartupTimerMs);
   Timer1.setSingleShot(true);
   connect(&Timer1, &QTimer::timeout, this, &TMainForm1::Timer1Timer);
+  trayWatch_.setInterval(kTrayWatchMs);
+  connect(&trayWatch_, &QTimer::timeout, this, &TMainForm1::WatchForTray);
 }
 
 TMainForm1::~TMainForm1() = default;
 
 void TMainForm1::BuildMenu() {
   // Top to bottom as the user sees them.
+  MenuItemGuthaben = PopupMenu1.addAction(QString(), this, &TMainForm1::ShowQuotaMessage);
   MenuItem3 = PopupMenu1.addAction(QStringLiteral("Debug Window"), this, &TMainForm1::MenuItem3Click);
   MenuItem2 = PopupMenu1.addAction(QStringLiteral("Beenden"), this, &TMainForm1::MenuItem2Click);
   MenuItem4 = PopupMenu1.addAction(QStringLiteral("Desktop Info"), this, &TMainForm1::MenuItem4Click);
@@ -79,6 +84,7 @@ void TMainForm1::BuildMenu() {
   MenuItem2->setVisible(false);
   MenuItem4->setVisible(false);
   MenuItem5->setVisible(false);
+  RefreshBalanceEntry();
 }
 
 void TMainForm1::FormCreate(UserDialogs& dialogs, TDebugForm& debugForm) {
@@ -106,12 +112,15 @@ void TMainForm1::FormCreate(UserDialogs& dialogs, TDebugForm& debugForm) {
     DForm->show();
     MenuItem4->setChecked(true);
   }
-  if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+  if (TrayPresent()) {
+    tray_->Attach();
+  } else {
     // Without a tray the desktop window is the only place the balance can be seen.
     if (settings_.DebugOrLog) {
       log_.WriteLogFile("Hinweis: Kein Infobereich (System Tray) vorhanden, das Guthaben steht im Desktop-Fenster.");
     }
     DForm->show();
+    trayWatch_.start();
   }
 
   const int port = settings_.LTCPPort > 0 ? settings_.LTCPPort : kDesignedPort;
@@ -211,10 +220,27 @@ void TMainForm1::Timer1Timer() {
   }
 }
 
-void TMainForm1::ShowTrayIcon(TrafficLight light) { tray_->ShowOnly(light); }
+void TMainForm1::ShowTrayIcon(TrafficLight light) {
+  tray_->ShowOnly(light);
+  RefreshBalanceEntry();
+}
 
 void TMainForm1::RefreshQuota() {
   if (DForm) DForm->RefreshQuota();
+  RefreshBalanceEntry();
+}
+
+void TMainForm1::RefreshBalanceEntry() {
+  MenuItemGuthaben->setText(QString::fromStdString(QuotaMenuText(quota_.DruckQuota, regional_)));
+}
+
+void TMainForm1::WatchForTray() {
+  if (!TrayPresent()) return;
+  trayWatch_.stop();
+  tray_->Attach();
+  // The stand-in goes; a desktop window that Info or the menu asked for stays.
+  if (!MenuItem4->isChecked()) DForm->hide();
+  if (settings_.DebugOrLog) log_.LogMsg("Hinweis: Infobereich (System Tray) jetzt vorhanden.");
 }
 
 void TMainForm1::FirstShowDialog() {
@@ -285,6 +311,7 @@ void TMainForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TMainForm1::FormClose() {
+  trayWatch_.stop();
   if (DForm) DForm->hide();
   if (LTCPComponent1) LTCPComponent1->Shutdown();
   if (dialogs_ != nullptr) dialogs_->CloseAll();

@@ -73,6 +73,8 @@ class TMainForm1 : public QWidget, public QuotaView, public DispatcherHost {
   void MenuItem5Click();
   void FormClose();
   void Report(const std::string& text);
+  void RefreshBalanceEntry();
+  void WatchForTray();
 
   const RegionalSettings& regional_;
   Log& log_;
@@ -84,12 +86,16 @@ class TMainForm1 : public QWidget, public QuotaView, public DispatcherHost {
   QLabel Label1;
   QLabel Label2;
   QMenu PopupMenu1;
+  // The balance, first in the menu: some trays show no tooltip and open the menu on a click.
+  QAction* MenuItemGuthaben = nullptr;
   QAction* MenuItem1 = nullptr;
   QAction* MenuItem2 = nullptr;
   QAction* MenuItem3 = nullptr;
   QAction* MenuItem4 = nullptr;
   QAction* MenuItem5 = nullptr;
   QTimer Timer1;
+  // Runs while the desktop window stands in for a missing tray.
+  QTimer trayWatch_;
   TrayLights* tray_ = nullptr;
   std::unique_ptr<TDForm> DForm;
   std::unique_ptr<Dispatcher> LTCPComponent1;

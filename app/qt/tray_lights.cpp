@@ -6,43 +6,68 @@
 
 namespace qm {
 
-TrayLights::TrayLights(QMenu* menu, QObject* parent)
-    : QObject(parent), TrayIconGruen(this), TrayIconRot(this), TrayIconGelb(this) {
-  TrayIconGruen.setToolTip(QStringLiteral("DruckQuota  OK"));
-  TrayIconGelb.setToolTip(QStringLiteral("DruckQuota Gering"));
-  TrayIconRot.setToolTip(QStringLiteral("DruckQuota  ausgeschöpft"));
-  for (QSystemTrayIcon* icon : {&TrayIconGruen, &TrayIconRot, &TrayIconGelb}) {
-    icon->setContextMenu(menu);
-    connect(icon, &QSystemTrayIcon::activated, this, &TrayLights::Activated);
+namespace {
+
+constexpr std::array<TrafficLight, 3> kLights{TrafficLight::Gruen, TrafficLight::Rot, TrafficLight::Gelb};
+
+}  // namespace
+
+struct TrayLights::Icons {
+  explicit Icons(QObject* parent) : TrayIconGruen(parent), TrayIconRot(parent), TrayIconGelb(parent) {}
+
+  QSystemTrayIcon& Of(TrafficLight light) {
+    switch (light) {
+      case TrafficLight::Gruen: return TrayIconGruen;
+      case TrafficLight::Gelb: return TrayIconGelb;
+      case TrafficLight::Rot: break;
+    }
+    return TrayIconRot;
   }
-}
 
-QSystemTrayIcon& TrayLights::IconRef(TrafficLight light) {
-  switch (light) {
-    case TrafficLight::Gruen: return TrayIconGruen;
-    case TrafficLight::Gelb: return TrayIconGelb;
-    case TrafficLight::Rot: break;
+  QSystemTrayIcon TrayIconGruen;
+  QSystemTrayIcon TrayIconRot;
+  QSystemTrayIcon TrayIconGelb;
+};
+
+TrayLights::TrayLights(QMenu* menu, QObject* parent) : QObject(parent), menu_(menu) {}
+
+TrayLights::~TrayLights() = default;
+
+void TrayLights::Attach() {
+  if (icons_) return;
+  icons_ = std::make_unique<Icons>(this);
+  icons_->TrayIconGruen.setToolTip(QStringLiteral("DruckQuota  OK"));
+  icons_->TrayIconGelb.setToolTip(QStringLiteral("DruckQuota Gering"));
+  icons_->TrayIconRot.setToolTip(QStringLiteral("DruckQuota  ausgeschöpft"));
+  for (TrafficLight light : kLights) {
+    QSystemTrayIcon& icon = icons_->Of(light);
+    icon.setIcon(Picture(light));
+    icon.setContextMenu(menu_);
+    connect(&icon, &QSystemTrayIcon::activated, this, &TrayLights::Activated);
   }
-  return TrayIconRot;
+  if (shown_) icons_->Of(*shown_).show();
 }
 
-const QSystemTrayIcon& TrayLights::Icon(TrafficLight light) const {
-  return const_cast<TrayLights*>(this)->IconRef(light);
+void TrayLights::SetPicture(TrafficLight light, const QIcon& picture) {
+  pictures_[Index(light)] = picture;
+  if (icons_) icons_->Of(light).setIcon(picture);
 }
-
-void TrayLights::SetPicture(TrafficLight light, const QIcon& picture) { IconRef(light).setIcon(picture); }
 
 void TrayLights::ShowOnly(TrafficLight light) {
-  QSystemTrayIcon& shown = IconRef(light);
+  shown_ = light;
+  if (!icons_) return;
+  QSystemTrayIcon& shown = icons_->Of(light);
   // Showing a visible icon or hiding a hidden one would make the panel flicker.
   if (!shown.isVisible()) shown.show();
-  for (TrafficLight other : {TrafficLight::Gruen, TrafficLight::Rot, TrafficLight::Gelb}) {
-    if (other != light && IconRef(other).isVisible()) IconRef(other).hide();
+  for (TrafficLight other : kLights) {
+    if (other != light && icons_->Of(other).isVisible()) icons_->Of(other).hide();
   }
 }
 
 void TrayLights::HideAll() {
-  for (QSystemTrayIcon* icon : {&TrayIconGruen, &TrayIconRot, &TrayIconGelb}) icon->hide();
+  shown_.reset();
+  if (!icons_) return;
+  for (TrafficLight light : kLights) icons_->Of(light).hide();
 }
 
 void TrayLights::Activated(QSystemTrayIcon::ActivationReason reason) {

@@ -3,7 +3,10 @@
 #include <QIcon>
 #include <QObject>
 #include <QSystemTrayIcon>
+#include <array>
 #include <functional>
+#include <memory>
+#include <optional>
 
 #include "quota/quota_tracker.h"
 
@@ -13,29 +16,38 @@ namespace qm {
 
 // The three tray icons of the traffic light. Exactly one is visible at a time; the one
 // to show is always shown before the other two are hidden, so the tray never goes empty.
+// Until a tray is there, pictures and the light are only remembered (see Attach).
 class TrayLights : public QObject {
   Q_OBJECT
 
  public:
   TrayLights(QMenu* menu, QObject* parent);
+  ~TrayLights() override;
+
+  // Makes the icons and puts them into the tray, once one is there.
+  void Attach();
+  bool Attached() const { return icons_ != nullptr; }
 
   void SetPicture(TrafficLight light, const QIcon& picture);
+  const QIcon& Picture(TrafficLight light) const { return pictures_[Index(light)]; }
   void ShowOnly(TrafficLight light);
   void HideAll();
-  bool IsVisible(TrafficLight light) const { return Icon(light).isVisible(); }
-  const QSystemTrayIcon& Icon(TrafficLight light) const;
+  bool IsVisible(TrafficLight light) const { return shown_ == light; }
 
   // A single activation or a double-click: both open the balance box, but the double-click
   // that follows a single activation (XEmbed trays send both) opens no second one.
   std::function<void()> onActivated;
 
  private:
-  QSystemTrayIcon& IconRef(TrafficLight light);
+  struct Icons;
+
+  static std::size_t Index(TrafficLight light) { return static_cast<std::size_t>(light); }
   void Activated(QSystemTrayIcon::ActivationReason reason);
 
-  QSystemTrayIcon TrayIconGruen;
-  QSystemTrayIcon TrayIconRot;
-  QSystemTrayIcon TrayIconGelb;
+  QMenu* menu_;
+  std::array<QIcon, 3> pictures_;
+  std::optional<TrafficLight> shown_;
+  std::unique_ptr<Icons> icons_;
   qint64 lastActivation_ = -1;
 };
 

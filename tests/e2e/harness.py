@@ -29,6 +29,7 @@ X_TOOLS = ("Xvfb", "xdotool", "xprop", "xwininfo", "trayer", "import")
 DESKTOP_TOOLS = ("openbox", "tint2")
 TINT2RC = os.path.join(os.path.dirname(os.path.abspath(__file__)), "data", "tint2rc")
 NOBODY = 65534  # Debian's user and group without privileges
+TRAY_ICON_MAX = 48  # pixels: no tray gives an icon a wider window
 
 
 PROGRAM = None  # set by main() from the command line, as ctest passes it
@@ -162,7 +163,9 @@ class Display:
     WIDTH, HEIGHT = 1024, 768
     PANEL_HEIGHT = 30  # tint2's panel, data/tint2rc
 
-    def __init__(self, test, desktop=False):
+    def __init__(self, test, desktop=False, tray=True):
+        """tray: start trayer as the tray host at once; else start_tray() starts it later."""
+        self._test = test
         read_end, write_end = os.pipe()
         # -noreset: by default the server starts over whenever its last client leaves, and
         # refuses connections meanwhile.
@@ -177,7 +180,11 @@ class Display:
         self.env.pop("WAYLAND_DISPLAY", None)
         if desktop:
             self._start_desktop(test)
-        # At the bottom, where a tray sits; the desktop window keeps its top corner.
+        self.panel = self.start_tray() if tray else None
+
+    def start_tray(self):
+        """trayer at the bottom, where a tray sits (the desktop window keeps its top corner)."""
+        test = self._test
         tray_output = tempfile.TemporaryFile()
         test.addCleanup(tray_output.close)
         self.tray = subprocess.Popen(
@@ -192,6 +199,7 @@ class Display:
             return self.xdotool("search", "--onlyvisible", "--name", "^panel$")
 
         self.panel = wait_for("the tray host's panel", panel)[0]
+        return self.panel
 
     def _start_desktop(self, test):
         home = tempfile.mkdtemp(prefix="qm-e2e-desktop-")
@@ -248,6 +256,11 @@ class Display:
         value = subprocess.run(["xprop", "-notype", "-id", window, name], env=self.env, capture_output=True,
                                text=True, timeout=LIMIT).stdout
         return [atom.strip() for atom in value.partition("=")[2].split(",") if atom.strip()]
+
+    def desktop_windows(self, pid):
+        """The visible windows of pid that are neither dialogs nor tray icons: the desktop window."""
+        return [window for window in self.visible(pid)
+                if not self.is_dialog(window) and self.geometry(window)[2] > TRAY_ICON_MAX]
 
     def is_dialog(self, window):
         return "_NET_WM_WINDOW_TYPE_DIALOG" in self.atoms(window, "_NET_WM_WINDOW_TYPE")
@@ -387,7 +400,8 @@ class Quotamelder:
             write_config(self.folder, self.port, self.log_path, **settings)
         environment = dict(env or os.environ, QUOTAMELDER_CONFIG_DIR=self.folder, LC_ALL="C.UTF-8",
                            XDG_RUNTIME_DIR=self.folder)
-        environment.setdefault("QT_QPA_PLATFORM", "offscreen")
+        if env is None:
+            environment.setdefault("QT_QPA_PLATFORM", "offscreen")
         self.output_path = os.path.join(self.folder, "output.txt")
         command = [PROGRAM]
         if normal_user:
@@ -488,6 +502,41 @@ class Quotamelder:
             return self.process.wait(limit)
         except subprocess.TimeoutExpired:
             raise AssertionError(f"the program still runs {limit:g} s later:\n{self.output()}") from None
+
+
+class SessionBus:
+    """A private D-Bus session bus; env holds its address."""
+
+    def __init__(self, test):
+        if shutil.which("dbus-daemon") is None:
+            test.skipTest("needs dbus-daemon")
+        self.daemon = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address"],
+                                       stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        test.addCleanup(stop, self.daemon)
+        self.env = {"DBUS_SESSION_BUS_ADDRESS": self.daemon.stdout.readline().strip()}
+
+
+class TrayHost:
+    """A StatusNotifier host on a session bus (tests/e2e/helpers/sni_watcher.cpp)."""
+
+    def __init__(self, test, bus):
+        watcher = os.environ.get("QM_SNI_WATCHER")
+        if not watcher or not os.access(watcher, os.X_OK):
+            test.skipTest("needs the sni_watcher helper (QM_SNI_WATCHER)")
+        self.output = tempfile.NamedTemporaryFile(prefix="qm-sni-")
+        test.addCleanup(self.output.close)
+        self.process = subprocess.Popen([watcher], env=dict(os.environ, **bus.env), stdout=self.output,
+                                        stderr=subprocess.STDOUT)
+        test.addCleanup(stop, self.process)
+        wait_for("the StatusNotifier host", lambda: "ready" in self.lines())
+
+    def lines(self):
+        with open(self.output.name, encoding="utf-8") as file:
+            return file.read().splitlines()
+
+    def items(self):
+        """The services of the items registered so far, the newest last."""
+        return [line.split(" ", 1)[1] for line in self.lines() if line.startswith("registered ")]
 
 
 def stop(process):

@@ -5,14 +5,33 @@ balance in the tray menu where no tooltip is shown.
 """
 
 import os
+import re
+import shutil
 import signal
 import socket
+import subprocess
+import tempfile
 import unittest
 
 import harness
-from harness import Display, Quotamelder
+from harness import Display, Quotamelder, SessionBus, TrayHost, balance_text
 
 NO_BALANCE = "Leider keine Information verfügbar."
+ENTRY = re.compile(r"\{'enabled': <(?:true|false)>, 'label': <'([^']*)'>(?:, [^{}]*)?, 'visible': <(true|false)>\}")
+
+
+def menu_labels(bus, service):
+    """The visible entries of the tray menu that an item on the bus offers, top to bottom."""
+    done = subprocess.run(["gdbus", "call", "--session", "--dest", service, "--object-path", "/MenuBar", "--method",
+                           "com.canonical.dbusmenu.GetLayout", "--", "0", "-1", '["label", "visible"]'],
+                          env=dict(os.environ, **bus.env), capture_output=True, text=True, timeout=harness.LIMIT)
+    return [label for label, visible in ENTRY.findall(done.stdout) if visible == "true"]
+
+
+def show_message(display, program, text):
+    pending = program.call_later("showDialog", text, "0")
+    display.press(display.window("Quotamelder", program.pid), "Return")
+    return pending.result()
 
 
 class OneProgramPerSession(unittest.TestCase):
@@ -44,6 +63,103 @@ class OneProgramPerSession(unittest.TestCase):
             program = Quotamelder(self, env=dict(display.env, QT_QPA_PLATFORM="xcb"), port=holder.getsockname()[1])
             display.window("Quotamelder", program.pid, "the listen error box")
             self.assertIn("10048", program.wait_log("TCP-Fehler ("))
+
+
+class BalanceWithoutTooltip(unittest.TestCase):
+    """GNOME's AppIndicator extension: a StatusNotifier host, no tooltip, a click opens the menu."""
+
+    def test_tray_menu_starts_with_the_balance_and_follows_it(self):
+        if shutil.which("gdbus") is None:
+            self.skipTest("needs gdbus")
+        bus = SessionBus(self)
+        host = TrayHost(self, bus)
+        display = Display(self, tray=False)
+        program = Quotamelder(self, env=dict(display.env, QT_QPA_PLATFORM="xcb", **bus.env))
+        program.wait_answering()
+
+        def first_entry(expected):
+            def probe():
+                labels = [menu_labels(bus, service) for service in reversed(host.items())]
+                return any(entries and re.fullmatch(expected, entries[0]) for entries in labels)
+            harness.wait_for(f"the tray menu's first entry {expected!r}", probe)
+
+        first_entry(re.escape(NO_BALANCE))
+        self.assertEqual(show_message(display, program, balance_text("12,34")), "OK")
+        first_entry(r"Guthaben: 12[.,]34 Guthabeneinheiten")
+        # With the host there, no desktop window stands in for the tray.
+        self.assertEqual(display.desktop_windows(program.pid), [])
+
+
+class TrayAfterStart(unittest.TestCase):
+    """The session's panel comes up after the program: its icon goes there, the stand-in goes."""
+
+    def start_without_tray(self, env=None, **settings):
+        display = Display(self, tray=False)
+        program = Quotamelder(self, env=dict(display.env, QT_QPA_PLATFORM="xcb", **(env or {})), **settings)
+        program.wait_answering()
+        harness.wait_for("the desktop window standing in for the tray", lambda: display.desktop_windows(program.pid))
+        return display, program
+
+    def test_xembed_tray(self):
+        display, program = self.start_without_tray()
+        display.start_tray()
+        harness.wait_for("the stand-in to go", lambda: not display.desktop_windows(program.pid))
+        display.wait_tray_light("gelb")
+
+    def test_statusnotifier_host(self):
+        bus = SessionBus(self)
+        display, program = self.start_without_tray(bus.env)
+        host = TrayHost(self, bus)
+        harness.wait_for("the program's item at the host", host.items)
+        harness.wait_for("the stand-in to go", lambda: not display.desktop_windows(program.pid))
+
+    def test_desktop_window_that_info_asks_for_stays(self):
+        display, program = self.start_without_tray(info=1)
+        display.start_tray()
+        display.wait_tray_light("gelb")
+        self.assertTrue(display.desktop_windows(program.pid))
+
+
+class WaylandSession(unittest.TestCase):
+    """A Wayland compositor (weston, headless) with X beside it, as Xwayland gives it."""
+
+    def weston(self):
+        if shutil.which("weston") is None:
+            self.skipTest("needs weston")
+        runtime = tempfile.mkdtemp(prefix="qm-weston-")
+        self.addCleanup(shutil.rmtree, runtime, True)
+        compositor = subprocess.Popen(["weston", "--backend=headless-backend.so", "--socket=wayland-qm",
+                                       "--idle-time=0"], env=dict(os.environ, XDG_RUNTIME_DIR=runtime),
+                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(harness.stop, compositor)
+        socket_path = os.path.join(runtime, "wayland-qm")
+        harness.wait_for("weston's socket", lambda: os.path.exists(socket_path))
+        # The program keeps its own runtime folder: the compositor's socket is named by path.
+        return {"WAYLAND_DISPLAY": socket_path, "XDG_SESSION_TYPE": "wayland"}
+
+    def session_env(self, base, wayland):
+        env = dict(base, **wayland)
+        env.pop("QT_QPA_PLATFORM", None)
+        return env
+
+    def test_with_x_the_program_uses_x11(self):
+        wayland = self.weston()
+        display = Display(self)
+        program = Quotamelder(self, env=self.session_env(display.env, wayland), info=1)
+        program.wait_answering()
+        # On X the window manager's rules hold: the desktop window is where it belongs, on top.
+        window = harness.wait_for("the desktop window on the X screen", lambda: display.desktop_windows(program.pid))[0]
+        x, y, width, _ = display.geometry(window)
+        self.assertEqual((x + width, y), (Display.WIDTH - 10, 10))
+
+    def test_without_x_it_runs_on_wayland(self):
+        wayland = self.weston()
+        env = self.session_env(os.environ, wayland)
+        env.pop("DISPLAY", None)
+        program = Quotamelder(self, env=env, info=1)
+        program.wait_answering()
+        self.assertIs(program.call("quitApplication"), True)
+        self.assertEqual(program.wait_exit(), 0, program.output())
 
 
 if __name__ == "__main__":

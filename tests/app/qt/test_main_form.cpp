@@ -86,17 +86,21 @@ class MainFormTest : public QObject {
     QTest::addColumn<bool>("desktopChecked");
     QTest::addColumn<bool>("desktopShown");
     const QString about = QStringLiteral("Über Quotamelder");
-    QTest::newRow("Debug off and no menu entry: only the about box") << QString() << QStringList{about} << false << false;
+    const QString balance = QStringLiteral("Leider keine Information verfügbar.");
+    QTest::newRow("Debug off and no menu entry: the balance and the about box")
+        << QString() << QStringList{balance, about} << false << false;
     QTest::newRow("Menue on adds Desktop Info without its mark")
-        << QStringLiteral("[Desktop]\r\nMenue=1\r\n") << QStringList{QStringLiteral("Desktop Info"), about} << false << false;
-    QTest::newRow("Debug on puts Debug Window and Beenden on top")
+        << QStringLiteral("[Desktop]\r\nMenue=1\r\n") << QStringList{balance, QStringLiteral("Desktop Info"), about}
+        << false << false;
+    QTest::newRow("Debug on puts Debug Window and Beenden below the balance")
         << QStringLiteral("debug=1\r\n[Desktop]\r\nMenue=1\r\n")
-        << QStringList{QStringLiteral("Debug Window"), QStringLiteral("Beenden"), QStringLiteral("Desktop Info"), about}
+        << QStringList{balance, QStringLiteral("Debug Window"), QStringLiteral("Beenden"), QStringLiteral("Desktop Info"),
+                       about}
         << false << false;
     QTest::newRow("Info 1 shows the window and marks the hidden entry")
-        << QStringLiteral("[Desktop]\r\nInfo=1\r\n") << QStringList{about} << true << true;
-    QTest::newRow("Info 2 shows nothing at start") << QStringLiteral("[Desktop]\r\nInfo=2\r\n") << QStringList{about}
-                                                    << false << false;
+        << QStringLiteral("[Desktop]\r\nInfo=1\r\n") << QStringList{balance, about} << true << true;
+    QTest::newRow("Info 2 shows nothing at start")
+        << QStringLiteral("[Desktop]\r\nInfo=2\r\n") << QStringList{balance, about} << false << false;
   }
   void menuFollowsDebugAndMenue() {
     QFETCH(QString, ini);
@@ -109,6 +113,24 @@ class MainFormTest : public QObject {
     // Offscreen has no tray, so the desktop window stands in for it: test the mark's rule only.
     if (QSystemTrayIcon::isSystemTrayAvailable()) QCOMPARE(program.mainForm.Desktop().isVisible(), desktopShown);
     QVERIFY(!program.mainForm.isVisible());
+  }
+
+  void balanceEntryFollowsEveryChangeAndOpensTheBox() {
+    QTemporaryDir files;
+    const QString balanceFile = files.filePath(QStringLiteral("balance.txt"));
+    std::ofstream(balanceFile.toStdString()) << "Account balance : 20.00\n";
+    Started program("Balance Datei=" + balanceFile.toStdString() + "\r\n");
+    QAction* entry = program.mainForm.Menu().actions().first();
+    QCOMPARE(entry->text(), QStringLiteral("Guthaben: 20,00 Guthabeneinheiten"));
+    program.mainForm.ReadQuotaFromDialog("Derzeit verfügen Sie über 12,34 Guthabeneinheiten.");
+    QCOMPARE(entry->text(), QStringLiteral("Guthaben: 12,34 Guthabeneinheiten"));
+    program.mainForm.ConfirmedJob(234);
+    QCOMPARE(entry->text(), QStringLiteral("Guthaben: 10,00 Guthabeneinheiten"));
+    program.mainForm.ReadQuotaFromDialog("Ihr Druckkontingent ist vollständig aufgebraucht.");
+    QCOMPARE(entry->text(), QStringLiteral("Guthaben: 0,00 Guthabeneinheiten"));
+    entry->trigger();
+    QCOMPARE(program.dialogs.shown.size(), std::size_t{1});
+    QCOMPARE(program.dialogs.shown[0].text, std::string("Ihr Druckkontingent beträgt:\r\n\r\n0,00 Guthabeneinheiten"));
   }
 
   void desktopInfoEntrySwitchesTheWindow() {
@@ -215,7 +237,7 @@ class MainFormTest : public QObject {
     Started program("Icon-Datei-Gruen=gruen.png\r\nIcon-Datei-Gelb=" + absolute.toStdString() + "\r\n",
                     [&blue](const QTemporaryDir& dir) { blue.save(dir.filePath(QStringLiteral("gruen.png"))); });
     const auto centre = [&program](TrafficLight light) {
-      return program.mainForm.Tray().Icon(light).icon().pixmap(16, 16).toImage().pixelColor(8, 8);
+      return program.mainForm.Tray().Picture(light).pixmap(16, 16).toImage().pixelColor(8, 8);
     };
     QCOMPARE(centre(TrafficLight::Gruen), QColor(Qt::blue));
     QVERIFY(centre(TrafficLight::Gelb) != QColor(Qt::blue));
