@@ -28,7 +28,9 @@ std::string ColourText(std::uint32_t colour) {
 }
 
 std::string Quoted(std::string_view section, std::string_view key) {
-  return "[" + std::string(section) + "] " + std::string(key);
+  std::string text = "[";
+  text.append(section).append("] ").append(key);
+  return text;
 }
 
 // Reads each key once and notes, for the administrator's check, what came of it.
@@ -110,7 +112,7 @@ class Reader {
   SettingSource Source(std::string_view section, std::string_view key, bool usable) {
     if (!Present(section, key)) return SettingSource::Default;
     if (usable) return SettingSource::File;
-    Warn(section, key, "=" + std::string(*ini_.Value(section, key)) + " is no number; the default is used");
+    Warn(section, key, std::string("=").append(*ini_.Value(section, key)).append(" is no number; the default is used"));
     return SettingSource::Refused;
   }
   std::string Where(std::string_view section, std::string_view key) const {

@@ -21,7 +21,8 @@ std::string CannotOpenDisplayLine() {
   std::string tried;
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
     if (qEnvironmentVariableIsEmpty(name)) continue;
-    tried += (tried.empty() ? "" : " ") + std::string(name) + "=" + qgetenv(name).toStdString();
+    if (!tried.empty()) tried += ' ';
+    tried.append(name).append("=").append(qgetenv(name).toStdString());
   }
   if (tried.empty()) tried = "neither DISPLAY nor WAYLAND_DISPLAY is set";
   return "quotamelder: cannot open display (" + tried + ")\n";

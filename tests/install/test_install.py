@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """`cmake --install` of a build: every file where the desktop, the icon theme and Debian
 look for it, both with --prefix and as the package installs it (/usr, staged with DESTDIR);
-the example configuration names every key with its default; and the installed program takes
-its configuration from its own folder first, then from the system configuration's folder.
+the shipped system configuration names every key with its default and passes the check, the
+manual page names every option and key; and the installed program takes its configuration
+from its own folder, the user's and then every folder of XDG_CONFIG_DIRS.
 
 Usage: test_install.py CMAKE BUILD_DIR [unittest options]
 """
 
 import configparser
+import gzip
 import os
 import shutil
 import struct
@@ -98,8 +100,10 @@ class Layout(unittest.TestCase):
                                      (size, size))
 
                 docs = path(data_root, "share", "doc", "quotamelder")
-                self.assertTrue(os.path.isfile(os.path.join(docs, "README.md")))
-                self.assertTrue(os.path.isfile(os.path.join(docs, "examples", "quotamelder.ini")))
+                for name in ("README.md", "liesmich", "copyright", "changelog.gz"):
+                    self.assertTrue(os.path.isfile(os.path.join(docs, name)), name)
+                self.assertTrue(os.path.isfile(path(sysconf, "xdg", "quotamelder", "quotamelder.ini")))
+                self.assertTrue(os.path.isfile(path(data_root, "share", "man", "man1", "quotamelder.1.gz")))
 
     def test_desktop_entries_pass_the_validator(self):
         validator = shutil.which("desktop-file-validate")
@@ -113,11 +117,13 @@ class Layout(unittest.TestCase):
                 problems = [line for line in done.stdout.splitlines() if " error: " in line or " warning: " in line]
                 self.assertEqual((done.returncode, problems), (0, []), done.stdout)
 
-    def test_example_configuration_names_every_key_with_its_default(self):
-        root, data_root, _ = self.layouts()["prefix"]
-        path = os.path.join(root, data_root, "share", "doc", "quotamelder", "examples", "quotamelder.ini")
-        with open(path, encoding="utf-8") as file:
+    def test_system_configuration_names_every_key_with_its_default(self):
+        root, _, sysconf = self.layouts()["package"]
+        with open(os.path.join(root, sysconf, "xdg", "quotamelder", "quotamelder.ini"), encoding="utf-8") as file:
             lines = [line.strip() for line in file]
+        # This workstation only, and no log file that a fresh install would write.
+        self.assertIn("ClientIP=127.0.0.1", lines)
+        self.assertIn("logDatei=", lines)
         found = {}  # (section, key): the comment above it
         section = comment = None
         after_key = False
@@ -137,6 +143,18 @@ class Layout(unittest.TestCase):
                 with self.subTest(f"[{section}] {key}"):
                     self.assertIn((section, key), found)
                     self.assertIn("default", found[(section, key)].lower())
+
+
+    def test_manual_page_names_every_option_and_key(self):
+        root, data_root, _ = self.layouts()["package"]
+        with gzip.open(os.path.join(root, data_root, "share", "man", "man1", "quotamelder.1.gz"), "rt",
+                       encoding="utf-8") as file:
+            page = file.read().replace("\\-", "-")
+        names = ["--check-config", "--help", "--version", "logDateiMaxMB"]
+        names += [key for keys in EXAMPLE_KEYS.values() for key in keys]
+        for name in names:
+            with self.subTest(name):
+                self.assertIn(name, page)
 
 
 class ConfigurationFolders(unittest.TestCase):
@@ -196,6 +214,13 @@ class ConfigurationFolders(unittest.TestCase):
         self.assertEqual(self.answering_port(ports.values()), ports["system"])
         self.write_config(user, ports["user"])
         self.assertEqual(self.answering_port(ports.values()), ports["user"])
+
+    def test_shipped_system_configuration_passes_the_check(self):
+        shipped = os.path.join(self.folder, "prefix", "etc", "xdg")
+        done = subprocess.run([os.path.join(self.bin, "quotamelder"), "--check-config"], capture_output=True, text=True,
+                              env=dict(self.env, XDG_CONFIG_DIRS=shipped), timeout=harness.LIMIT)
+        self.assertEqual(done.returncode, 0, done.stdout)
+        self.assertIn(os.path.join(shipped, "quotamelder", "quotamelder.ini") + "  <- read", done.stdout)
 
     def test_own_folder_first_then_the_system_configuration(self):
         own, system = harness.free_port(), harness.free_port()
