@@ -63,6 +63,22 @@ class Screenshots(unittest.TestCase):
         display.click(form, 200, 15)
         self.assertEqual(pending.result(), {"isValid": True, "username": "jmueller", "password": "geheim"})
 
+    def test_tray_menu_and_listen_error_box(self):
+        os.makedirs(SHOTS, exist_ok=True)
+        display, program = on_screen(self, menue=1)
+        self.assertEqual(self.message(display, program, balance_text("12,34")), "OK")
+        display.wait_tray_light("gruen")
+        x, y, width, height = display.geometry(display.panel)
+        display.xdotool("mousemove", "--sync", str(x + width - height // 2), str(y + height // 2), "click", "3")
+        menu = harness.wait_for("the tray menu", lambda: [window for window in display.visible(program.pid)
+                                                          if display.geometry(window)[2] > 100])[0]
+        mx, my, mwidth, mheight = display.geometry(menu)
+        self.shot(display, "tray-menu.png", crop=(mx - 8, my - 8, mwidth + 16, display.HEIGHT - my + 8))
+        display.press(menu, "Escape")
+
+        holder = harness.Quotamelder(self, env=dict(display.env, QT_QPA_PLATFORM="xcb"), port=program.port)
+        self.shot(display, "listen-error.png", window=display.window("Quotamelder", holder.pid))
+
 
 if __name__ == "__main__":
     harness.exit_unless_x_tools()
