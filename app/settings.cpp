@@ -177,8 +177,20 @@ void ReadDesktop(Reader& reader, Settings& s) {
   s.FarbeRot = reader.Colour("rot", 255);
 }
 
+// Every key the program reads, section by section.
+struct KnownSection {
+  const char* name;
+  std::vector<const char*> keys;
+};
+
+const std::vector<KnownSection> kKnownKeys{
+    {"Programm",
+     {"ClientIP", "Port", "poorman", "Balance Datei", "debug", "logDatei", "logDateiMaxMB", "AlleErlauben", "Tolerant",
+      "Icon-Datei-Gruen", "Icon-Datei-Gelb", "Icon-Datei-Rot"}},
+    {"Desktop", {"Menue", "Info", "XPos", "YPos", "FontFarbe", "FensterFarbe", "gruen", "gelb", "rot"}}};
+
 bool Known(std::string_view section, std::string_view key) {
-  for (const KnownSection& known : KnownKeys()) {
+  for (const KnownSection& known : kKnownKeys) {
     if (!IniFile::SameName(known.name, section)) continue;
     return std::any_of(known.keys.begin(), known.keys.end(),
                        [key](const char* name) { return IniFile::SameName(name, key); });
@@ -227,15 +239,6 @@ void CheckFiles(const std::string& iconFolder, Configuration& config) {
 }
 
 }  // namespace
-
-const std::vector<KnownSection>& KnownKeys() {
-  static const std::vector<KnownSection> known{
-      {"Programm",
-       {"ClientIP", "Port", "poorman", "Balance Datei", "debug", "logDatei", "logDateiMaxMB", "AlleErlauben",
-        "Tolerant", "Icon-Datei-Gruen", "Icon-Datei-Gelb", "Icon-Datei-Rot"}},
-      {"Desktop", {"Menue", "Info", "XPos", "YPos", "FontFarbe", "FensterFarbe", "gruen", "gelb", "rot"}}};
-  return known;
-}
 
 Configuration ReadConfiguration(const std::vector<std::string>& folders, const RegionalSettings& regional) {
   Configuration config;

@@ -71,13 +71,6 @@ struct Configuration {
 // holds one (each folder given with its final path delimiter), with every default and check.
 Configuration ReadConfiguration(const std::vector<std::string>& folders, const RegionalSettings& regional);
 
-// The keys that Quotamelder reads, section by section.
-struct KnownSection {
-  const char* name;
-  std::vector<const char*> keys;
-};
-const std::vector<KnownSection>& KnownKeys();
-
 // The path of a configured icon file in the program folder, or empty when there is none.
 std::string IconFilePath(const std::string& folder, const std::string& name);
 
