@@ -50,6 +50,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)ini.ReadString(k.section, k.key, "");
     (void)ini.ReadInteger(k.section, k.key, 0);
   }
+  // What the administrator's check reads: every key that counts is found at its own line.
+  for (const qm::IniFile::KeyLine& entry : ini.Keys()) {
+    if (!ini.Value(entry.section, entry.key) || ini.LineOf(entry.section, entry.key) != entry.line) std::abort();
+  }
+  for (const qm::IniFile::KeyLine& again : ini.Duplicates()) {
+    if (ini.LineOf(again.section, again.key) >= again.line) std::abort();
+  }
+  (void)ini.Stray();
   (void)qm::StrToIntDef(text, 0);
   return 0;
 }
