@@ -155,8 +155,13 @@ void ReadProgramm(Reader& reader, const RegionalSettings& regional, Configuratio
   s.BDateiPfad = reader.Text("Programm", "Balance Datei", "");
   s.Debug = reader.Flag("Programm", "debug");
   s.logDateiPfad = reader.Text("Programm", "logDatei", "");
-  const std::int32_t logMax = reader.Integer("Programm", "logDateiMaxMB", kDefaultLogDateiMaxMB);
+  const std::int32_t logMax =
+      reader.Integer("Programm", "logDateiMaxMB", static_cast<std::int32_t>(kDefaultLogDateiMaxMB));
   s.logDateiMaxMB = logMax < 0 ? kDefaultLogDateiMaxMB : static_cast<std::uint32_t>(logMax);
+  if (logMax < 0) {
+    reader.Refuse("Programm", "logDateiMaxMB", std::to_string(kDefaultLogDateiMaxMB),
+                  "=" + std::to_string(logMax) + " is negative; " + std::to_string(kDefaultLogDateiMaxMB) + " is used");
+  }
   s.DebugOrLog = s.Debug != 0 || !s.logDateiPfad.empty();
   s.AlleErlauben = reader.Flag("Programm", "AlleErlauben");
   s.Tolerant = reader.Flag("Programm", "Tolerant") != 0;

@@ -402,6 +402,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {"line 2: [Programm] Port=65536 is outside 1 to 65535; 7654 is used"}},
         WarningCase{"PortNoNumber", "[Programm]\nPort=76S4\n",
                     {"line 2: [Programm] Port=76S4 is no number; the default is used"}},
+        WarningCase{"NegativeLogSize", "[Programm]\nlogDateiMaxMB=-5\n",
+                    {"line 2: [Programm] logDateiMaxMB=-5 is negative; 10 is used"}},
         WarningCase{"PortOfTheAdministrator", "[Programm]\nPort=80\n",
                     {"line 2: [Programm] Port=80 is below 1024, where a normal user may not listen"}},
         WarningCase{"NumbersThatAreNone", "[Programm]\npoorman=zwei\ndebug=yes\n[Desktop]\nXPos=-1O\nrot=red\nFontFarbe=weiss\n",
@@ -442,7 +444,8 @@ TEST_F(ConfigFolder, ReportGivesEverySettingWithItsSource) {
   EXPECT_EQ(lines, (std::vector<std::string>{
                        "Programm ClientIP 10.0.0.1 file", "Programm Port 7654 refused",
                        "Programm poorman 2.00 default", "Programm Balance Datei  default", "Programm debug off refused",
-                       "Programm logDatei  default", "Programm AlleErlauben off default", "Programm Tolerant off default",
+                       "Programm logDatei  default", "Programm logDateiMaxMB 10 default",
+                       "Programm AlleErlauben off default", "Programm Tolerant off default",
                        "Programm Icon-Datei-Gruen  default", "Programm Icon-Datei-Gelb  default",
                        "Programm Icon-Datei-Rot  default", "Desktop Menue off default", "Desktop Info 0 default",
                        "Desktop XPos -10 default", "Desktop YPos 10 default", "Desktop FontFarbe $FFFFFF default",
