@@ -48,10 +48,7 @@ int main(int argc, char* argv[]) {
   // Every window exists before the listener opens, so no call can reach a missing one.
   mainForm.FormCreate(dialogs, debugForm);
   if (mainForm.Closed()) return 0;
-  instance.onShowRequested = [&mainForm] {
-    // Queued: the box's own event loop must not run inside the socket's handler.
-    QMetaObject::invokeMethod(&mainForm, &qm::TMainForm1::ShowQuotaMessage, Qt::QueuedConnection);
-  };
+  instance.onShowRequested = [&mainForm] { mainForm.ShowQuotaMessage(); };
   mainForm.FormShow();
   return QApplication::exec();
 }

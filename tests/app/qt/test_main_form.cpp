@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QApplication>
+#include <QMessageBox>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -129,8 +130,16 @@ class MainFormTest : public QObject {
     program.mainForm.ReadQuotaFromDialog("Ihr Druckkontingent ist vollständig aufgebraucht.");
     QCOMPARE(entry->text(), QStringLiteral("Guthaben: 0,00 Guthabeneinheiten"));
     entry->trigger();
-    QCOMPARE(program.dialogs.shown.size(), std::size_t{1});
-    QCOMPARE(program.dialogs.shown[0].text, std::string("Ihr Druckkontingent beträgt:\r\n\r\n0,00 Guthabeneinheiten"));
+    const auto box = [] {
+      for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* open = qobject_cast<QMessageBox*>(window);
+        if (open != nullptr && open->isVisible() && open->objectName() == QStringLiteral("ShowQuotaMessage")) return open;
+      }
+      return static_cast<QMessageBox*>(nullptr);
+    };
+    QTRY_VERIFY(box() != nullptr);
+    QCOMPARE(box()->text(), QStringLiteral("Ihr Druckkontingent beträgt:\n\n0,00 Guthabeneinheiten"));
+    box()->reject();
   }
 
   void desktopInfoEntrySwitchesTheWindow() {
