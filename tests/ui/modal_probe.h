@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <memory>
@@ -18,7 +19,7 @@ inline void EndOpenDialogs() {
 
 // Acts on the next visible top-level window of type T once the code under test has opened
 // it (a dialog's wait blocks the test, so a timer does the looking). Should none appear within
-// five seconds, every dialog open then is ended.
+// five seconds, every dialog open then is ended; so is every dialog when a check in act failed.
 template <typename T, typename Act>
 void OnNextWindow(Act act) {
   auto* timer = new QTimer;
@@ -30,6 +31,7 @@ void OnNextWindow(Act act) {
         timer->stop();
         timer->deleteLater();
         act(*found);
+        if (QTest::currentTestFailed()) EndOpenDialogs();
         return;
       }
     }
