@@ -17,4 +17,17 @@ void PlaceInWorkArea(QWidget& window, std::int32_t xPos, std::int32_t yPos) {
   window.move(place.Left, place.Top);
 }
 
+QRect LandingArea(const QWidget& window) {
+  const QScreen* landing = QGuiApplication::screenAt(window.pos());
+  return (landing ? landing : window.screen())->availableGeometry();
+}
+
+void KeepInLandingArea(QWidget& window) {
+  const QRect area = LandingArea(window);
+  const QSize frame = window.frameGeometry().size();
+  const WindowPlace place = InsideArea({window.x(), window.y()}, frame.width(), frame.height(),
+                                       {area.left(), area.top(), area.width(), area.height()});
+  window.move(place.Left, place.Top);
+}
+
 }  // namespace qm

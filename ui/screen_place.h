@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <cstdint>
 
 class QWidget;
@@ -10,5 +11,12 @@ namespace qm {
 // virtual screen (all monitors, less the panels that reserve space; the whole screen where
 // nothing is reserved), so that no window covers a panel or the tray on it.
 void PlaceInWorkArea(QWidget& window, std::int32_t xPos, std::int32_t yPos);
+
+// The available area (less the panels) of the screen that the window's top left corner is on,
+// or of the window's own screen when that corner is on none.
+QRect LandingArea(const QWidget& window);
+
+// Moves the window just enough to lie wholly inside its LandingArea.
+void KeepInLandingArea(QWidget& window);
 
 }  // namespace qm

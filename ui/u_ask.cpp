@@ -4,13 +4,25 @@
 #include <algorithm>
 
 #include "quota/qt/dialog_run.h"
+#include "ui/screen_place.h"
 
 namespace qm {
 
 namespace {
 
+constexpr int kLabelLeft = 10;
+constexpr int kEditLeft = 100;
+constexpr int kButtonLeft = 192;
+// The prompts' column as designed: from the labels' left edge to the edits'.
+constexpr int kPromptColumn = kEditLeft - kLabelLeft;
+// More than any screen shows in one line; keeps measuring a huge prompt cheap.
+constexpr qsizetype kMaxPromptChars = 1000;
+
 int LabelTop(int i) { return 25 * (i - 1) + 12; }
 int EditTop(int i) { return 25 * (i - 1) + 8; }
+
+// A label with a buddy reads "&" as the mark of a shortcut key; the prompt shows it as it is.
+QString WithoutShortcut(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
 
 }  // namespace
 
@@ -19,7 +31,7 @@ TAskForm::TAskForm(Log& log) : Button1(QStringLiteral("OK"), this), log_(log) {
   // Placed once; later shows find the dialog where the user left it.
   move(730, 164);
   resize(kClientWidth, 240);
-  Button1.setGeometry(192, 8, 75, 25);
+  Button1.setGeometry(kButtonLeft, 8, 75, 25);
   // Neither Enter nor Escape may end the dialog; only a click on OK or the close box.
   Button1.setAutoDefault(false);
   Button1.setDefault(false);
@@ -44,28 +56,54 @@ void TAskForm::FormShow() {
   for (int i = 1; i <= linesBuilt_; ++i) {
     auto* label = new QLabel(this);
     label->setTextFormat(Qt::PlainText);
-    label->setText(QString::fromStdString(call_->AskLabel[i]));
-    label->adjustSize();
-    label->move(10, LabelTop(i));
-    label->show();
     LabelCtrl[i] = label;
 
     auto* edit = new QLineEdit(this);
-    shownValue_[i] = call_->AskValue[i];
-    edit->setText(QString::fromStdString(shownValue_[i]));
+    // Masked before it holds the value, so that not even the first text is told in the clear.
     if (IsPasswordName(call_->AskName[i])) {
       edit->setEchoMode(QLineEdit::Password);
       edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
     }
-    edit->setGeometry(100, EditTop(i), 80, 23);
-    edit->show();
+    shownValue_[i] = call_->AskValue[i];
+    edit->setText(QString::fromStdString(shownValue_[i]));
     EditCtrl[i] = edit;
+    // The buddy makes the prompt the edit's name for screen readers.
+    label->setBuddy(edit);
   }
+  LayOutLines();
   linesShown_ = true;
-  resize(kClientWidth, 25 * linesBuilt_ + 25);
+  KeepInLandingArea(*this);
   raise();
   activateWindow();
   log_.DebugLine("... Beende AskForm.FormShow");
+}
+
+void TAskForm::LayOutLines() {
+  // As wide as the widest prompt, so that no edit covers one; never so wide that OK leaves the screen.
+  const int widestShown = std::max(kPromptColumn, LandingArea(*this).width() - (kClientWidth - kPromptColumn));
+  int column = kPromptColumn;
+  for (int i = 1; i <= linesBuilt_; ++i) {
+    QLabel& label = *LabelCtrl[i];
+    const QString prompt = QString::fromStdString(call_->AskLabel[i]).left(kMaxPromptChars);
+    label.setText(WithoutShortcut(prompt));
+    label.adjustSize();
+    if (label.width() > widestShown) {
+      label.setText(WithoutShortcut(label.fontMetrics().elidedText(prompt, Qt::ElideRight, widestShown)));
+      label.adjustSize();
+      label.setToolTip(prompt);
+      EditCtrl[i]->setAccessibleName(prompt);
+    }
+    column = std::max(column, std::min(label.width(), widestShown));
+  }
+  const int shift = column - kPromptColumn;
+  for (int i = 1; i <= linesBuilt_; ++i) {
+    LabelCtrl[i]->move(kLabelLeft, LabelTop(i));
+    LabelCtrl[i]->show();
+    EditCtrl[i]->setGeometry(kEditLeft + shift, EditTop(i), 80, 23);
+    EditCtrl[i]->show();
+  }
+  Button1.setGeometry(kButtonLeft + shift, 8, 75, 25);
+  resize(kClientWidth + shift, 25 * linesBuilt_ + 25);
 }
 
 void TAskForm::FormClose() {

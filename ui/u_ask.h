@@ -44,6 +44,8 @@ class TAskForm : public QDialog {
  private:
   void FormShow();
   void FormClose();
+  // Places the lines built, the OK button and the dialog's size for the widest prompt.
+  void LayOutLines();
 
   Log& log_;
   TRPCCall* call_ = nullptr;

@@ -14,11 +14,21 @@ std::int32_t FromEdge(std::int32_t pos, std::int32_t start, std::int32_t extent,
                                                             std::numeric_limits<std::int32_t>::max()));
 }
 
+// The start of a span of the given size, moved as little as possible into [areaStart, areaStart + areaSize).
+std::int32_t Inside(std::int32_t start, std::int32_t size, std::int32_t areaStart, std::int32_t areaSize) {
+  const std::int64_t last = std::int64_t{areaStart} + areaSize - size;
+  return static_cast<std::int32_t>(std::max<std::int64_t>(areaStart, std::min<std::int64_t>(start, last)));
+}
+
 }  // namespace
 
 WindowPlace CornerPosition(std::int32_t xPos, std::int32_t yPos, const WorkArea& area, std::int32_t width,
                            std::int32_t height) {
   return {FromEdge(xPos, area.Left, area.Width, width), FromEdge(yPos, area.Top, area.Height, height)};
+}
+
+WindowPlace InsideArea(WindowPlace place, std::int32_t width, std::int32_t height, const WorkArea& area) {
+  return {Inside(place.Left, width, area.Left, area.Width), Inside(place.Top, height, area.Top, area.Height)};
 }
 
 }  // namespace qm

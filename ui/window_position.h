@@ -22,4 +22,9 @@ struct WorkArea {
 WindowPlace CornerPosition(std::int32_t xPos, std::int32_t yPos, const WorkArea& area, std::int32_t width,
                            std::int32_t height);
 
+// Where a window of the given size at place lies wholly inside the area, moved as little as
+// possible; a window larger than the area keeps its top left corner in it, so its title bar
+// and the controls at the top stay in reach.
+WindowPlace InsideArea(WindowPlace place, std::int32_t width, std::int32_t height, const WorkArea& area);
+
 }  // namespace qm

@@ -10,6 +10,7 @@
 #include "app/qt/termination_signals.h"
 #include "app/regional.h"
 #include "quota/qt/show_about.h"
+#include "ui/masked_text_accessibility.h"
 #include "ui/u_ask.h"
 #include "ui/u_debug.h"
 #include "ui/qt_user_dialogs.h"
@@ -25,7 +26,7 @@ int main(int argc, char* argv[]) {
   qm::PreferX11OnWayland();
   QApplication::setApplicationName(QStringLiteral("Quotamelder"));
   qm::DisplayStart displayStart;
-  QApplication app(argc, argv);
+  qm::MaskedTextApplication app(argc, argv);
   displayStart.Opened();
   qm::SingleInstance instance;
   if (!instance.BecomeFirst()) {

@@ -163,14 +163,15 @@ class Display:
     WIDTH, HEIGHT = 1024, 768
     PANEL_HEIGHT = 30  # tint2's panel, data/tint2rc
 
-    def __init__(self, test, desktop=False, tray=True):
+    def __init__(self, test, desktop=False, tray=True, width=WIDTH, height=HEIGHT):
         """tray: start trayer as the tray host at once; else start_tray() starts it later."""
         self._test = test
+        self.WIDTH, self.HEIGHT = width, height
         read_end, write_end = os.pipe()
         # -noreset: by default the server starts over whenever its last client leaves, and
         # refuses connections meanwhile.
         self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{self.WIDTH}x{self.HEIGHT}x24",
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
              "-nolisten", "tcp", "-br", "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         test.addCleanup(stop, self.server)
@@ -331,7 +332,11 @@ class Display:
         self.xdotool("type", "--delay", "20", text)
 
     def click(self, window, x, y):
-        self.xdotool("mousemove", "--sync", "--window", window, str(x), str(y), "click", "1")
+        """A click at x, y inside the window, or on the screen when window is None."""
+        # Away first: xdotool's --sync can wait for seconds when the pointer already rests there.
+        self.xdotool("mousemove", "0", "0")
+        where = ["--window", window] if window else []
+        self.xdotool("mousemove", "--sync", *where, str(x), str(y), "click", "1")
 
     def geometry(self, window):
         values = dict(line.split("=", 1) for line in
@@ -551,11 +556,12 @@ def stop(process):
         process.wait()
 
 
-def on_screen(test, desktop=False, **settings):
-    """A fresh display with a tray (and with desktop a window manager and a panel) and the
-    program on it, answering calls."""
-    display = Display(test, desktop)
-    program = Quotamelder(test, env=dict(display.env, QT_QPA_PLATFORM="xcb"), **settings)
+def on_screen(test, desktop=False, size=(Display.WIDTH, Display.HEIGHT), scale=1, **settings):
+    """A fresh display of the size with a tray (and with desktop a window manager and a panel)
+    and the program on it at the scale factor, answering calls."""
+    display = Display(test, desktop, width=size[0], height=size[1])
+    program = Quotamelder(test, env=dict(display.env, QT_QPA_PLATFORM="xcb", QT_SCALE_FACTOR=str(scale)),
+                          **settings)
     program.wait_answering()
     return display, program
 

@@ -9,6 +9,7 @@ from harness import LAST_LINE, balance_text, cost_text, job_text, on_screen, wai
 
 BOX = "Quotamelder"
 ASK = "Bitte Daten eingeben"
+LONG_PROMPT = "Benutzername des Druckkontos an der Schule"  # wider than the designed 90 px column
 
 
 class Dialogs(unittest.TestCase):
@@ -73,6 +74,29 @@ class Dialogs(unittest.TestCase):
         display.click(form, 200, 15)
         self.assertEqual(pending.result(),
                          {"isValid": True, "username": "jmueller", "password": "geh eim!", "kst": "4711"})
+
+    def click_ok(self, display, form, scale=1):
+        # OK keeps its place from the dialog's right edge, however wide the prompts make it.
+        width = display.geometry(form)[2]
+        display.click(form, width - 43 * scale, 20 * scale)
+
+    def test_a_click_on_ok_answers_however_long_the_prompt(self):
+        display, program = on_screen(self)
+        pending = program.call_later("askDatas", entries=[(LONG_PROMPT, "username", "jmueller"),
+                                                          ("Kennwort:", "password", "")])
+        self.click_ok(display, display.window(ASK, program.pid))
+        self.assertEqual(pending.result(), {"isValid": True, "username": "jmueller", "password": ""})
+
+    def test_the_dialog_lies_wholly_on_a_small_screen_at_double_scale(self):
+        display, program = on_screen(self, size=(1280, 800), scale=2)
+        pending = program.call_later("askDatas", entries=[("Benutzer:", "username", "jmueller"),
+                                                          ("Kennwort:", "password", "")])
+        form = display.window(ASK, program.pid)
+        left, top, width, height = display.geometry(form)
+        self.assertEqual((width, height), (2 * 272, 2 * 75))
+        self.assertTrue(0 <= left <= 1280 - width and 0 <= top <= 800 - height, (left, top, width, height))
+        self.click_ok(display, form, scale=2)
+        self.assertEqual(pending.result(), {"isValid": True, "username": "jmueller", "password": ""})
 
     def test_second_message_gets_its_own_answer_after_the_first(self):
         display, program = on_screen(self)

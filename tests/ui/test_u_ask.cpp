@@ -1,3 +1,5 @@
+#include <QAccessible>
+#include <QScreen>
 #include <QtTest>
 #include <string>
 #include <vector>
@@ -7,6 +9,7 @@
 #include "rpc/rpc_call.h"
 #include "tests/ui/modal_probe.h"
 #include "ui/u_ask.h"
+#include "ui/window_position.h"
 
 using namespace qm;
 
@@ -34,6 +37,10 @@ QList<QWidget*> TabChain(QWidget* first) {
     w = w->nextInFocusChain();
   } while (w != first);
   return chain;
+}
+
+QString AccessibleName(QWidget* widget) {
+  return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
 }
 
 }  // namespace
@@ -81,6 +88,104 @@ class TestAskForm : public QObject {
     QVERIFY(!form.isVisible());
     QCOMPARE(call.AskValue[1], std::string("max Mü"));
     QCOMPARE(call.AskValue[2], std::string("geh eim"));
+  }
+
+  void promptColumn_data() {
+    QTest::addColumn<QStringList>("prompts");
+    QTest::addColumn<bool>("shortened");
+    QTest::newRow("prompts that fit keep the designed places")
+        << QStringList{QStringLiteral("Benutzer"), QStringLiteral("Kennwort")} << false;
+    QTest::newRow("a prompt wider than the column widens it")
+        << QStringList{QStringLiteral("Benutzername des Druckkontos an der Schule"),
+                       QStringLiteral("Kennwort:")}
+        << false;
+    QTest::newRow("the widest of several prompts counts")
+        << QStringList{QStringLiteral("Benutzername:"), QStringLiteral("Kostenstelle der Abteilung"),
+                       QStringLiteral("Kennwort des Druckkontos")}
+        << false;
+    QTest::newRow("an ampersand is shown, no shortcut key")
+        << QStringList{QStringLiteral("Name & Vorname"), QStringLiteral("A&B&&C")} << false;
+    QTest::newRow("a prompt wider than the screen is shortened, OK stays on it")
+        << QStringList{QStringLiteral("Druckkonto ").repeated(1000)} << true;
+  }
+  void promptColumn() {
+    QFETCH(QStringList, prompts);
+    QFETCH(bool, shortened);
+    TAskForm form(log);
+    std::vector<Entry> entries;
+    for (const QString& prompt : prompts) entries.push_back({prompt.toStdString(), "name", "value"});
+    Fill(call, entries);
+    test::OnNextWindow<TAskForm>([&prompts, shortened](TAskForm& shown) {
+      int widest = 90;
+      for (int i = 1; i <= prompts.size(); ++i) widest = std::max(widest, shown.LabelCtrl[i]->width());
+      const int shift = widest - 90;
+      QCOMPARE(shown.size(), QSize(272 + shift, 25 * static_cast<int>(prompts.size()) + 25));
+      QVERIFY(shown.frameGeometry().width() <= shown.screen()->availableGeometry().width());
+      QCOMPARE(shown.Button1.geometry(), QRect(192 + shift, 8, 75, 25));
+      for (int i = 1; i <= prompts.size(); ++i) {
+        QLabel& label = *shown.LabelCtrl[i];
+        QLineEdit& edit = *shown.EditCtrl[i];
+        QCOMPARE(label.pos(), QPoint(10, 25 * (i - 1) + 12));
+        QCOMPARE(edit.geometry(), QRect(100 + shift, 25 * (i - 1) + 8, 80, 23));
+        QVERIFY2(label.geometry().right() < edit.x(), qPrintable(prompts[i - 1]));
+        QCOMPARE(QKeySequence::mnemonic(label.text()), QKeySequence());
+        // The edit's name, what a screen reader says for it, is the prompt (at most 1000 characters).
+        const QString prompt = prompts[i - 1].left(1000);
+        QCOMPARE(AccessibleName(&edit), prompt);
+        QCOMPARE(AccessibleName(&label) == prompt, !shortened);
+        QCOMPARE(label.text().endsWith(QChar(0x2026)), shortened);
+        QCOMPARE(label.toolTip(), shortened ? prompt : QString());
+      }
+      shown.Button1.click();
+    });
+    form.ShowModal(call);
+  }
+
+  void keptOnTheScreen_data() {
+    QTest::addColumn<QPoint>("movedTo");
+    QTest::addColumn<QPoint>("shownAt");
+    QTest::newRow("a place that fits is kept") << QPoint(1500, 900) << QPoint(1500, 900);
+    QTest::newRow("past the right edge: moved left just enough")
+        << QPoint(1800, 900) << QPoint(1920 - 272, 900);
+    QTest::newRow("past the bottom edge: moved up just enough")
+        << QPoint(300, 1050) << QPoint(300, 1080 - 75);
+    QTest::newRow("above and left of the screen: moved onto it") << QPoint(-500, -40) << QPoint(0, 0);
+  }
+  void keptOnTheScreen() {
+    QFETCH(QPoint, movedTo);
+    TAskForm form(log);
+    Fill(call, {{"Benutzer", "user", ""}, {"Kennwort", "password", ""}});
+    form.move(movedTo);  // where the user left it
+    QPoint shownAt;
+    test::OnNextWindow<TAskForm>([&shownAt](TAskForm& shown) {
+      shownAt = shown.frameGeometry().topLeft();
+      shown.Button1.click();
+    });
+    form.ShowModal(call);
+    QTEST(shownAt, "shownAt");
+  }
+
+  void insideArea_data() {
+    QTest::addColumn<QPoint>("place");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QPoint>("inside");
+    // The area: 640 x 400 at 100, 50, as a second screen or below a panel.
+    QTest::newRow("wholly inside stays") << QPoint(200, 60) << QSize(272, 100) << QPoint(200, 60);
+    QTest::newRow("touching the far edges stays") << QPoint(468, 350) << QSize(272, 100) << QPoint(468, 350);
+    QTest::newRow("one pixel over the right edge") << QPoint(469, 60) << QSize(272, 100) << QPoint(468, 60);
+    QTest::newRow("wholly right and below") << QPoint(730, 464) << QSize(272, 100) << QPoint(468, 350);
+    QTest::newRow("left of and above") << QPoint(-300, -20) << QSize(272, 100) << QPoint(100, 50);
+    QTest::newRow("larger than the area keeps its top left corner in it")
+        << QPoint(300, 300) << QSize(1000, 1000) << QPoint(100, 50);
+    QTest::newRow("far out coordinates do not overflow")
+        << QPoint(INT32_MAX - 10, INT32_MIN) << QSize(272, 100) << QPoint(468, 50);
+  }
+  void insideArea() {
+    QFETCH(QPoint, place);
+    QFETCH(QSize, size);
+    const WindowPlace inside =
+        InsideArea({place.x(), place.y()}, size.width(), size.height(), {100, 50, 640, 400});
+    QTEST(QPoint(inside.Left, inside.Top), "inside");
   }
 
   void passwordMask_data() {

@@ -1,0 +1,85 @@
+#!/usr/bin/env python3
+"""The program as a screen reader meets it: the real program on an X screen serving a
+private accessibility bus, read and listened to there, every message on the bus recorded."""
+
+import types
+import unittest
+
+import accessibility_bus
+import harness
+from accessibility_bus import AccessibilityBus, Reader
+
+ASK = "Bitte Daten eingeben"
+USER_PROMPT = "Benutzername des Druckkontos an der Schule"
+PASSWORD_PROMPT = "Kennwort:"
+PREFILLED = "Vorbelegt7"
+TYPED = "Geheim42"
+
+
+class ScreenReader(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        # One display and bus for the whole file: a process has one Atspi client.
+        owner = types.SimpleNamespace(addCleanup=cls.addClassCleanup)
+        cls.display = harness.Display(owner)
+        cls.bus = AccessibilityBus(owner, cls.display)
+        cls.reader = Reader(cls.bus)
+
+    def start(self):
+        program = harness.Quotamelder(self, env=self.bus.program_env())
+        program.wait_answering()
+        return program
+
+    def ask(self, program, prefilled):
+        """The data-entry dialog for a long user prompt and the password, on screen and on the bus."""
+        pending = program.call_later("askDatas", entries=[(USER_PROMPT, "username", "jmueller"),
+                                                          (PASSWORD_PROMPT, "password", prefilled)])
+        form = self.display.window(ASK, program.pid)
+        edits = {edit.get_role_name(): edit for edit in self.reader.descendants(self.reader.window(program.pid, ASK))
+                 if edit.get_role_name() in ("text", "password text")}
+        self.assertEqual(sorted(edits), ["password text", "text"])
+        return pending, form, edits["text"], edits["password text"]
+
+    def click_ok(self, form):
+        width = self.display.geometry(form)[2]
+        self.display.click(form, width - 43, 20)  # the OK button's centre, 43 px from the right edge
+
+    def test_each_edit_is_named_by_its_prompt(self):
+        program = self.start()
+        pending, form, user, password = self.ask(program, "")
+        self.assertEqual((user.get_name(), password.get_name()), (USER_PROMPT, PASSWORD_PROMPT))
+        self.click_ok(form)
+        self.assertEqual(pending.result(), {"isValid": True, "username": "jmueller", "password": ""})
+
+    def test_the_password_reaches_no_listener(self):
+        program = self.start()
+        recording = self.bus.record(self)
+        pending, form, user, password = self.ask(program, PREFILLED)
+        self.assertEqual(self.reader.text(user), "jmueller")
+        self.assertNotIn(PREFILLED, self.reader.text(password))
+        self.assertLessEqual(self.reader.character_count(password), len(PREFILLED))
+
+        # Tab order: OK, the user's edit, the password edit. Typing replaces the selected value.
+        self.display.press(form, "Tab", "Tab")
+        self.display.type(form, TYPED)
+        self.display.press(form, "shift+Tab")
+        self.display.type(form, "x")
+        # The plain edit's events still carry its text, and they come after the password's.
+        self.reader.wait_heard('the plain edit\'s "x"', lambda kind, role, text:
+                               kind == "object:text-changed:insert" and role == "text" and text == "x")
+        heard = [text for _, role, text in self.reader.text_events if role == "password text"]
+        self.assertTrue(heard, "no text event of the password edit came")
+        self.assertTrue(all(set(text) <= {"*"} for text in heard), heard)
+
+        self.click_ok(form)
+        self.assertEqual(pending.result(), {"isValid": True, "username": "x", "password": TYPED})
+        # Neither whole nor key by key: no message on the bus holds the password.
+        traffic = recording.traffic()
+        secrets = [PREFILLED, TYPED] + [f'string "{character}"' for character in TYPED]
+        self.assertEqual([secret for secret in secrets if secret in traffic], [], "on the accessibility bus")
+
+
+if __name__ == "__main__":
+    harness.exit_unless_x_tools()
+    accessibility_bus.exit_unless_tools()
+    harness.main()

@@ -1,0 +1,102 @@
+#include "ui/masked_text_accessibility.h"
+
+#include <QAccessible>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+namespace qm {
+
+namespace {
+
+QAccessible::UpdateHandler previousHandler = nullptr;
+
+void MaskTextEvents(QAccessibleEvent* event);
+
+bool IsMaskedEdit(QObject* object) {
+  const auto* edit = qobject_cast<QLineEdit*>(object);
+  return edit != nullptr && edit->echoMode() != QLineEdit::Normal;
+}
+
+QString Stars(const QString& text) { return QString(text.size(), QLatin1Char('*')); }
+
+void HandOn(QAccessibleEvent* event) {
+  if (previousHandler) {
+    previousHandler(event);
+    return;
+  }
+  // Qt applied a table's model change before it called this handler, and the Linux bridge
+  // takes nothing else from the event: passing it through again would apply it twice.
+  if (event->type() == QAccessible::TableModelChanged) return;
+  // Qt gives an event to the platform only when no handler is installed.
+  QAccessible::installUpdateHandler(nullptr);
+  QAccessible::updateAccessibility(event);
+  QAccessible::installUpdateHandler(&MaskTextEvents);
+}
+
+void HandOnMasked(QAccessibleTextCursorEvent& masked, const QAccessibleTextCursorEvent& original) {
+  masked.setCursorPosition(original.cursorPosition());
+  HandOn(&masked);
+}
+
+// The text event of an insertion or a removal, with stars for its text.
+template <typename TextEvent>
+void HandOnMasked(const TextEvent& original, QString (TextEvent::*text)() const) {
+  TextEvent masked(original.object(), original.changePosition(), Stars((original.*text)()));
+  HandOnMasked(masked, original);
+}
+
+void MaskTextEvents(QAccessibleEvent* event) {
+  if (!IsMaskedEdit(event->object())) {
+    HandOn(event);
+    return;
+  }
+  switch (event->type()) {
+    case QAccessible::TextInserted:
+      HandOnMasked(*static_cast<QAccessibleTextInsertEvent*>(event),
+                   &QAccessibleTextInsertEvent::textInserted);
+      break;
+    case QAccessible::TextRemoved:
+      HandOnMasked(*static_cast<QAccessibleTextRemoveEvent*>(event),
+                   &QAccessibleTextRemoveEvent::textRemoved);
+      break;
+    case QAccessible::TextUpdated: {
+      const auto& updated = *static_cast<QAccessibleTextUpdateEvent*>(event);
+      QAccessibleTextUpdateEvent masked(event->object(), updated.changePosition(),
+                                        Stars(updated.textRemoved()), Stars(updated.textInserted()));
+      HandOnMasked(masked, updated);
+      break;
+    }
+    default:
+      HandOn(event);
+  }
+}
+
+// A key from the window system that types a character.
+bool TypesCharacter(const QEvent& event) {
+  if (!event.spontaneous() || (event.type() != QEvent::KeyPress && event.type() != QEvent::KeyRelease))
+    return false;
+  const QString text = static_cast<const QKeyEvent&>(event).text();
+  return !text.isEmpty() && text.front().isPrint();
+}
+
+}  // namespace
+
+MaskedTextApplication::MaskedTextApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  previousHandler = QAccessible::installUpdateHandler(&MaskTextEvents);
+}
+
+bool MaskedTextApplication::notify(QObject* receiver, QEvent* event) {
+  if (!TypesCharacter(*event) || !IsMaskedEdit(focusWidget())) return QApplication::notify(receiver, event);
+  // Qt's accessibility bridge reports the keys that come from the window system only: this one
+  // goes on as a key the program sends itself.
+  const auto& key = static_cast<const QKeyEvent&>(*event);
+  QKeyEvent unreported(key.type(), key.key(), key.modifiers(), key.nativeScanCode(), key.nativeVirtualKey(),
+                       key.nativeModifiers(), key.text(), key.isAutoRepeat(),
+                       static_cast<quint16>(key.count()), key.device());
+  unreported.setTimestamp(key.timestamp());
+  const bool handled = QApplication::notify(receiver, &unreported);
+  event->setAccepted(unreported.isAccepted());
+  return handled;
+}
+
+}  // namespace qm
