@@ -6,6 +6,7 @@
 #include "app/qt/check_config.h"
 #include "app/qt/display_start.h"
 #include "app/qt/main_form.h"
+#include "app/qt/program_icon.h"
 #include "app/qt/single_instance.h"
 #include "app/qt/termination_signals.h"
 #include "app/regional.h"
@@ -36,6 +37,8 @@ int main(int argc, char* argv[]) {
   }
   // The program lives in the tray: a closed message box must not end it.
   QApplication::setQuitOnLastWindowClosed(false);
+  // Task bars and window switchers show it for every window of the program.
+  QApplication::setWindowIcon(qm::ProgramIcon());
 
   const qm::RegionalSettings regional = qm::ReadRegionalSettings();
   qm::Log log(regional);

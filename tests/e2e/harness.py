@@ -310,10 +310,11 @@ class Display:
         wait_for("the tray menu to close", lambda: "Map State: IsViewable" not in self.window_info(menu))
 
     def tasks(self):
-        """The number of task buttons in tint2's task list (magenta boxes, data/tint2rc)."""
+        """The number of task buttons in tint2's task list (magenta boxes, data/tint2rc): runs of
+        columns with anything on the black panel, the window's icon in a button included."""
         columns = [False] * self.WIDTH
-        for index, (red, green, blue) in enumerate(self.pixels(0, 0, self.WIDTH, self.PANEL_HEIGHT)):
-            if red > 200 and blue > 200 and green < 60:
+        for index, pixel in enumerate(self.pixels(0, 0, self.WIDTH, self.PANEL_HEIGHT)):
+            if max(pixel) > 60:
                 columns[index % self.WIDTH] = True
         return sum(1 for x in range(self.WIDTH) if columns[x] and (x == 0 or not columns[x - 1]))
 

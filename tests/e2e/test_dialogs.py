@@ -98,6 +98,19 @@ class Dialogs(unittest.TestCase):
         self.click_ok(display, form, scale=2)
         self.assertEqual(pending.result(), {"isValid": True, "username": "jmueller", "password": ""})
 
+    def test_the_dialogs_carry_the_program_icon(self):
+        display, program = on_screen(self)
+        pending = program.call_later("askDatas", entries=[("Benutzer:", "username", "")])
+        form = display.window(ASK, program.pid)
+        self.assertTrue(display.atoms(form, "_NET_WM_ICON"), "the data-entry dialog has no icon")
+        self.click_ok(display, form)
+        pending.result()
+        pending = program.call_later("showDialog", balance_text("12,34"), "0")
+        box = display.window(BOX, program.pid)
+        self.assertTrue(display.atoms(box, "_NET_WM_ICON"), "the message box has no icon")
+        display.press(box, "Return")
+        self.assertEqual(pending.result(), "OK")
+
     def test_second_message_gets_its_own_answer_after_the_first(self):
         display, program = on_screen(self)
         first = program.call_later("showDialog", balance_text("12,34"), "0")
