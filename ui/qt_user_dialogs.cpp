@@ -42,8 +42,7 @@ UserDialogs::Answer QtUserDialogs::Confirm(const std::string& text, bool offerYe
   QMessageBox box;
   box.setWindowTitle(ProgramTitle());
   box.setIcon(QMessageBox::Question);
-  box.setTextFormat(Qt::PlainText);
-  box.setText(DisplayText(text));
+  SetMessageText(box, text);
   QPushButton* yes = box.addButton(QStringLiteral("Ja"), QMessageBox::YesRole);
   QPushButton* cancel = box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
   QPushButton* yesToAll =

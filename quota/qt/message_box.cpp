@@ -4,6 +4,7 @@
 #include <QMessageBox>
 
 #include "quota/qt/dialog_run.h"
+#include "quota/qt/scrolling_message.h"
 
 namespace qm {
 
@@ -16,12 +17,21 @@ QString DisplayText(std::string_view text) {
   return shown;
 }
 
+void SetMessageText(QMessageBox& box, std::string_view text) {
+  // Texts from the print server are shown as they are, never as markup.
+  box.setTextFormat(Qt::PlainText);
+  const QString shown = DisplayText(text);
+  if (FitsInABox(box, shown)) {
+    box.setText(shown);
+  } else {
+    ShowScrolling(box, shown);
+  }
+}
+
 void SetUpPlainMessage(QMessageBox& box, std::string_view text) {
   box.setWindowTitle(ProgramTitle());
   box.setIcon(QMessageBox::NoIcon);
-  // Texts from the print server are shown as they are, never as markup.
-  box.setTextFormat(Qt::PlainText);
-  box.setText(DisplayText(text));
+  SetMessageText(box, text);
   box.setStandardButtons(QMessageBox::Ok);
 }
 

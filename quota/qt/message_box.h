@@ -13,6 +13,10 @@ QString ProgramTitle();
 // A program text (UTF-8, lines ended by CR LF) as Qt shows it: one LF per line end.
 QString DisplayText(std::string_view text);
 
+// The text as the box's plain text; a text too long for the screen scrolls in the box, whose
+// buttons stay in reach. Set after the box's icon.
+void SetMessageText(QMessageBox& box, std::string_view text);
+
 // Makes the box the plain message box: the text as plain text, one OK button, no icon.
 void SetUpPlainMessage(QMessageBox& box, std::string_view text);
 

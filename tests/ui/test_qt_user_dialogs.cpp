@@ -1,9 +1,12 @@
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QtTest>
 
 #include "app/log.h"
 #include "app/regional.h"
+#include "quota/qt/message_box.h"
 #include "quota/qt/show_about.h"
 #include "rpc/rpc_call.h"
 #include "tests/ui/modal_probe.h"
@@ -51,6 +54,7 @@ class TestQtUserDialogs : public QObject {
       text = box.text();
       format = box.textFormat();
       buttons = static_cast<int>(box.buttons().size());
+      QVERIFY(box.findChildren<QPlainTextEdit*>().isEmpty());
       box.button(QMessageBox::Ok)->click();
     });
     dialogs.ShowMessage("Zeile <b>1</b>\r\nZeile 2");
@@ -149,6 +153,34 @@ class TestQtUserDialogs : public QObject {
     QCOMPARE(dialogs.Confirm("Drucken?", false), Answer::Yes);
     QVERIFY(about && about->isVisible());
     about->button(QMessageBox::Ok)->click();
+  }
+
+  void longTextScrollsInABoxThatFitsTheScreen_data() {
+    QTest::addColumn<bool>("confirm");
+    QTest::newRow("message") << false;
+    QTest::newRow("confirmation") << true;
+  }
+  void longTextScrollsInABoxThatFitsTheScreen() {
+    QFETCH(bool, confirm);
+    std::string text;
+    for (int line = 1; line <= 3000; ++line) text += "Zeile " + std::to_string(line) + "\r\n";
+    QtUserDialogs dialogs(askForm);
+    QString shown;
+    test::OnNextWindow<QMessageBox>([&shown](QMessageBox& box) {
+      const auto views = box.findChildren<QPlainTextEdit*>();
+      QCOMPARE(views.size(), 1);
+      QVERIFY(views[0]->isReadOnly());
+      shown = views[0]->toPlainText();
+      QCOMPARE(box.text(), QString());
+      QVERIFY(box.screen()->availableGeometry().contains(box.frameGeometry()));
+      box.buttons().front()->click();
+    });
+    if (confirm) {
+      dialogs.Confirm(text, false);
+    } else {
+      dialogs.ShowMessage(text);
+    }
+    QCOMPARE(shown, DisplayText(text));
   }
 
   void closeAllEndsNestedDialogsWithoutAnswer() {
