@@ -109,8 +109,8 @@ class Reader:
         while self._context.iteration(False):
             pass
 
-    def window(self, pid, name):
-        """The accessible window of pid named name."""
+    def window(self, pid, name, role="dialog"):
+        """The accessible window of pid named name in that role (the desktop window shares the boxes' name)."""
         def find():
             self.pump()
             desktop = self.Atspi.get_desktop(0)
@@ -118,7 +118,7 @@ class Reader:
                 if app is None or app.get_process_id() != pid:
                     continue
                 for window in (app.get_child_at_index(i) for i in range(app.get_child_count())):
-                    if window is not None and window.get_name() == name:
+                    if window is not None and window.get_name() == name and window.get_role_name() == role:
                         return window
             return None
         return wait_for(f'the accessible window "{name}" of {pid}', find)

@@ -25,6 +25,8 @@ import qmclient  # noqa: E402  (the print server's own framing)
 LIMIT = 30.0
 SKIP = 77  # ctest's SKIP_RETURN_CODE
 LAST_LINE = "Quotamelder vom User beendet."
+# A data-entry prompt wider than the dialog's designed 90 px prompt column.
+LONG_PROMPT = "Benutzername des Druckkontos an der Schule"
 X_TOOLS = ("Xvfb", "xdotool", "xprop", "xwininfo", "trayer", "import")
 DESKTOP_TOOLS = ("openbox", "tint2")
 TINT2RC = os.path.join(os.path.dirname(os.path.abspath(__file__)), "data", "tint2rc")
@@ -338,6 +340,11 @@ class Display:
         self.xdotool("mousemove", "0", "0")
         where = ["--window", window] if window else []
         self.xdotool("mousemove", "--sync", *where, str(x), str(y), "click", "1")
+
+    def click_ok(self, form, scale=1):
+        """Clicks the data-entry dialog's OK button, which keeps its place from the dialog's right
+        edge (its centre 43 px from it, 20 px from the top, times the scale factor)."""
+        self.click(form, self.geometry(form)[2] - 43 * scale, 20 * scale)
 
     def geometry(self, window):
         values = dict(line.split("=", 1) for line in

@@ -8,9 +8,9 @@ import unittest
 import accessibility_bus
 import harness
 from accessibility_bus import AccessibilityBus, Reader
+from harness import LONG_PROMPT
 
 ASK = "Bitte Daten eingeben"
-USER_PROMPT = "Benutzername des Druckkontos an der Schule"
 PASSWORD_PROMPT = "Kennwort:"
 PREFILLED = "Vorbelegt7"
 TYPED = "Geheim42"
@@ -32,7 +32,7 @@ class ScreenReader(unittest.TestCase):
 
     def ask(self, program, prefilled):
         """The data-entry dialog for a long user prompt and the password, on screen and on the bus."""
-        pending = program.call_later("askDatas", entries=[(USER_PROMPT, "username", "jmueller"),
+        pending = program.call_later("askDatas", entries=[(LONG_PROMPT, "username", "jmueller"),
                                                           (PASSWORD_PROMPT, "password", prefilled)])
         form = self.display.window(ASK, program.pid)
         edits = {edit.get_role_name(): edit for edit in self.reader.descendants(self.reader.window(program.pid, ASK))
@@ -40,15 +40,11 @@ class ScreenReader(unittest.TestCase):
         self.assertEqual(sorted(edits), ["password text", "text"])
         return pending, form, edits["text"], edits["password text"]
 
-    def click_ok(self, form):
-        width = self.display.geometry(form)[2]
-        self.display.click(form, width - 43, 20)  # the OK button's centre, 43 px from the right edge
-
     def test_each_edit_is_named_by_its_prompt(self):
         program = self.start()
         pending, form, user, password = self.ask(program, "")
-        self.assertEqual((user.get_name(), password.get_name()), (USER_PROMPT, PASSWORD_PROMPT))
-        self.click_ok(form)
+        self.assertEqual((user.get_name(), password.get_name()), (LONG_PROMPT, PASSWORD_PROMPT))
+        self.display.click_ok(form)
         self.assertEqual(pending.result(), {"isValid": True, "username": "jmueller", "password": ""})
 
     def test_the_password_reaches_no_listener(self):
@@ -71,7 +67,7 @@ class ScreenReader(unittest.TestCase):
         self.assertTrue(heard, "no text event of the password edit came")
         self.assertTrue(all(set(text) <= {"*"} for text in heard), heard)
 
-        self.click_ok(form)
+        self.display.click_ok(form)
         self.assertEqual(pending.result(), {"isValid": True, "username": "x", "password": TYPED})
         # Neither whole nor key by key: no message on the bus holds the password.
         traffic = recording.traffic()

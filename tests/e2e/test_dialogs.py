@@ -5,11 +5,10 @@ what the server gets back, and the tray's traffic light follows the messages."""
 import unittest
 
 import harness
-from harness import LAST_LINE, balance_text, cost_text, job_text, on_screen, wait_for
+from harness import LAST_LINE, LONG_PROMPT, balance_text, cost_text, job_text, on_screen, wait_for
 
 BOX = "Quotamelder"
 ASK = "Bitte Daten eingeben"
-LONG_PROMPT = "Benutzername des Druckkontos an der Schule"  # wider than the designed 90 px column
 
 
 class Dialogs(unittest.TestCase):
@@ -75,16 +74,11 @@ class Dialogs(unittest.TestCase):
         self.assertEqual(pending.result(),
                          {"isValid": True, "username": "jmueller", "password": "geh eim!", "kst": "4711"})
 
-    def click_ok(self, display, form, scale=1):
-        # OK keeps its place from the dialog's right edge, however wide the prompts make it.
-        width = display.geometry(form)[2]
-        display.click(form, width - 43 * scale, 20 * scale)
-
     def test_a_click_on_ok_answers_however_long_the_prompt(self):
         display, program = on_screen(self)
         pending = program.call_later("askDatas", entries=[(LONG_PROMPT, "username", "jmueller"),
                                                           ("Kennwort:", "password", "")])
-        self.click_ok(display, display.window(ASK, program.pid))
+        display.click_ok(display.window(ASK, program.pid))
         self.assertEqual(pending.result(), {"isValid": True, "username": "jmueller", "password": ""})
 
     def test_the_dialog_lies_wholly_on_a_small_screen_at_double_scale(self):
@@ -95,7 +89,7 @@ class Dialogs(unittest.TestCase):
         left, top, width, height = display.geometry(form)
         self.assertEqual((width, height), (2 * 272, 2 * 75))
         self.assertTrue(0 <= left <= 1280 - width and 0 <= top <= 800 - height, (left, top, width, height))
-        self.click_ok(display, form, scale=2)
+        display.click_ok(form, scale=2)
         self.assertEqual(pending.result(), {"isValid": True, "username": "jmueller", "password": ""})
 
     def test_the_dialogs_carry_the_program_icon(self):
@@ -103,7 +97,7 @@ class Dialogs(unittest.TestCase):
         pending = program.call_later("askDatas", entries=[("Benutzer:", "username", "")])
         form = display.window(ASK, program.pid)
         self.assertTrue(display.atoms(form, "_NET_WM_ICON"), "the data-entry dialog has no icon")
-        self.click_ok(display, form)
+        display.click_ok(form)
         pending.result()
         pending = program.call_later("showDialog", balance_text("12,34"), "0")
         box = display.window(BOX, program.pid)

@@ -49,7 +49,7 @@ class HugeMessages(unittest.TestCase):
 
     def button(self, reader, program, name):
         """The centre of the box's button named name, which must lie wholly on the screen."""
-        box = reader.window(program.pid, BOX)
+        box = reader.window(program.pid, BOX, "alert")
         button = next(child for child in reader.descendants(box)
                       if child.get_role_name() == "push button" and child.get_name() == name)
         extents = reader.Atspi.Component.get_extents(button, reader.Atspi.CoordType.SCREEN)
