@@ -10,7 +10,7 @@ import os
 import unittest
 
 import harness
-from harness import balance_text, job_text, on_screen
+from harness import LONG_PROMPT, balance_text, job_text, on_screen
 
 SHOTS = os.environ.get("QM_SHOTS_DIR") or os.path.join(harness.REPO, "docs")
 TRAY_CORNER = (72, 40)  # the part of the screen's bottom right corner that holds the tray
@@ -78,6 +78,20 @@ class Screenshots(unittest.TestCase):
 
         holder = harness.Quotamelder(self, env=dict(display.env, QT_QPA_PLATFORM="xcb"), port=program.port)
         self.shot(display, "listen-error.png", window=display.window("Quotamelder", holder.pid))
+
+    def test_data_entry_dialog_with_long_prompts(self):
+        os.makedirs(SHOTS, exist_ok=True)
+        for scale, name in ((1, "askform-long.png"), (2, "askform-long-200.png")):
+            with self.subTest(scale=scale):
+                display, program = on_screen(self, size=(1280, 800), scale=scale)
+                pending = program.call_later("askDatas", entries=[(LONG_PROMPT, "username", "jmueller"),
+                                                                  ("Kennwort für den Druck:", "password", "")])
+                form = display.window("Bitte Daten eingeben", program.pid)
+                display.press(form, "Tab", "Tab")
+                display.type(form, "geheim")
+                self.shot(display, name, window=form)
+                display.click_ok(form, scale)
+                self.assertEqual(pending.result(), {"isValid": True, "username": "jmueller", "password": "geheim"})
 
 
 if __name__ == "__main__":
