@@ -156,6 +156,12 @@ class WaylandSession(unittest.TestCase):
         wayland = self.weston()
         env = self.session_env(os.environ, wayland)
         env.pop("DISPLAY", None)
+        if os.environ.get("QM_SANITIZED") == "1":
+            # Without a GPU, Qt's EGL integration loads the software GL driver, whose few bytes kept
+            # until exit LeakSanitizer finds after the driver has unloaded itself, so no name can
+            # suppress them. The program draws without GL; an integration that does not exist
+            # keeps the driver out.
+            env["QT_WAYLAND_CLIENT_BUFFER_INTEGRATION"] = "none"
         program = Quotamelder(self, env=env, info=1)
         program.wait_answering()
         self.assertIs(program.call("quitApplication"), True)
