@@ -1,47 +1,63 @@
-// Loopback load driver: N sequential "nop" calls, framed like the print server (header and
-// body in two sends, Nagle off), against the program and reference servers in interleaved
-// rounds, so that all of them see the same machine. Prints calls per second, p50 and p99
-// latency per target and the first target's figures relative to each other's.
+// Loopback load driver: "nop" calls framed like the print server's (header and body in two
+// sends, Nagle off) from one or more concurrent clients, against the program and reference
+// servers in interleaved rounds, so that all of them see the same machine. Prints the calls
+// answered per second, p50, p99 and the slowest of them per target, the calls lost, and the
+// first target's figures relative to each other's.
 //
-//   load_driver [--calls N] [--rounds R] [--warmup W] NAME=PORT[,PID] [NAME=PORT[,PID]...]
+//   load_driver [--seconds S] [--rounds R] [--clients N] [--timeout MS]
+//               [--refused-flood ADDRESSES] [--flood-clients N] [--stuck N]
+//               NAME=PORT[,PID] [NAME=PORT[,PID]...]
 //
-// The first target is the one measured; its replies must be the exact "nop" reply. With a
-// PID, the server's own CPU time per call is shown too (on a busy machine a steadier figure
-// than the wall clock), and for the first target its resident memory and open descriptors
-// before and after the run.
-#include <dirent.h>
-#include <unistd.h>
+// --clients N         N clients at 127.0.0.1, each making one call after the other
+// --refused-flood A   meanwhile A addresses the program refuses (127.0.0.2 and up), with
+//                     --flood-clients peers each (32), connect again and again
+// --stuck N           meanwhile N silent and N trickling peers (one byte a second) at
+//                     127.0.0.1 hold connections that never complete a request
+// A call without the right reply within --timeout (2000 ms) counts as lost. Targets whose
+// name begins with "quotamelder" must answer with the exact "nop" reply. With a PID, the
+// server's own CPU time per answered call is shown too (on a busy machine a steadier figure
+// than the wall clock; not with peers beside the calls), and for the program its resident
+// memory and open descriptors before and after the run.
+#include <sys/types.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
+#include "tests/soak/background_peers.h"
 #include "tests/soak/loopback_peer.h"
+#include "tests/soak/process_usage.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
 
 struct Target {
   std::string name;
   std::uint16_t port = 0;
   long pid = 0;
-  double cpuSeconds = 0;
   std::vector<double> latencyUs;
   double seconds = 0;
-  std::size_t errors = 0;
+  std::size_t lost = 0;
 };
 
 struct Options {
-  std::size_t calls = 20000;
-  std::size_t rounds = 20;
-  std::size_t warmup = 500;
+  double seconds = 5;
+  std::size_t rounds = 10;
+  unsigned clients = 1;
+  std::chrono::milliseconds timeout{2000};
+  int floodAddresses = 0;
+  int floodClients = 32;
+  int stuck = 0;
   std::vector<Target> targets;
 };
 
@@ -62,29 +78,50 @@ std::string Padded(std::string text, std::size_t width) {
   return text;
 }
 
+bool ParseTarget(std::string_view arg, Options& options) {
+  const std::size_t eq = arg.find('=');
+  if (eq == std::string_view::npos || eq == 0) return false;
+  Target target;
+  target.name = std::string(arg.substr(0, eq));
+  const std::string_view address = arg.substr(eq + 1);
+  const std::size_t comma = address.find(',');
+  if (!ParseNumber(address.substr(0, comma), target.port)) return false;
+  if (comma != std::string_view::npos && !ParseNumber(address.substr(comma + 1), target.pid)) return false;
+  options.targets.push_back(std::move(target));
+  return true;
+}
+
 bool ParseOptions(int argc, char* argv[], Options& options) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     const bool hasValue = i + 1 < argc;
-    if (arg == "--calls" && hasValue) {
-      if (!ParseNumber(argv[++i], options.calls)) return false;
+    const std::string_view value = hasValue ? argv[i + 1] : "";
+    long timeoutMs = 0;
+    bool ok = true;
+    if (arg == "--seconds" && hasValue) {
+      ok = ParseNumber(value, options.seconds);
     } else if (arg == "--rounds" && hasValue) {
-      if (!ParseNumber(argv[++i], options.rounds)) return false;
-    } else if (arg == "--warmup" && hasValue) {
-      if (!ParseNumber(argv[++i], options.warmup)) return false;
-    } else if (const std::size_t eq = arg.find('='); eq != std::string_view::npos && eq > 0) {
-      Target target;
-      target.name = std::string(arg.substr(0, eq));
-      const std::string_view address = arg.substr(eq + 1);
-      const std::size_t comma = address.find(',');
-      if (!ParseNumber(address.substr(0, comma), target.port)) return false;
-      if (comma != std::string_view::npos && !ParseNumber(address.substr(comma + 1), target.pid)) return false;
-      options.targets.push_back(std::move(target));
+      ok = ParseNumber(value, options.rounds);
+    } else if (arg == "--clients" && hasValue) {
+      ok = ParseNumber(value, options.clients);
+    } else if (arg == "--timeout" && hasValue) {
+      ok = ParseNumber(value, timeoutMs);
+      options.timeout = std::chrono::milliseconds(timeoutMs);
+    } else if (arg == "--refused-flood" && hasValue) {
+      ok = ParseNumber(value, options.floodAddresses);
+    } else if (arg == "--flood-clients" && hasValue) {
+      ok = ParseNumber(value, options.floodClients);
+    } else if (arg == "--stuck" && hasValue) {
+      ok = ParseNumber(value, options.stuck);
     } else {
-      return false;
+      if (!ParseTarget(arg, options)) return false;
+      continue;
     }
+    if (!ok) return false;
+    ++i;
   }
-  return !options.targets.empty() && options.rounds > 0 && options.calls >= options.rounds;
+  return !options.targets.empty() && options.rounds > 0 && options.seconds > 0 && options.clients > 0 &&
+         options.timeout.count() > 0;
 }
 
 bool GoodReply(const std::string& reply, bool exact) {
@@ -92,16 +129,51 @@ bool GoodReply(const std::string& reply, bool exact) {
   return reply.rfind("HTTP/1.0 200 OK\r\n", 0) == 0 && reply.find("<boolean>1</boolean>") != std::string::npos;
 }
 
-void Run(Target& target, std::size_t calls, bool exact, bool record) {
-  const auto start = Clock::now();
-  for (std::size_t i = 0; i < calls; ++i) {
-    const auto before = Clock::now();
-    const std::string reply = qm::soak::CallNop(target.port);
-    const auto after = Clock::now();
-    if (!record) continue;
-    if (!GoodReply(reply, exact)) ++target.errors;
-    target.latencyUs.push_back(std::chrono::duration<double, std::micro>(after - before).count());
+// The peers of the scenario, against one target for the length of its turn.
+struct Scenario {
+  Scenario(const Options& options, std::uint16_t port) {
+    if (options.floodAddresses > 0) {
+      flood = std::make_unique<qm::soak::RefusedFlood>(port, options.floodAddresses, options.floodClients);
+    }
+    if (options.stuck > 0) {
+      stuck = std::make_unique<qm::soak::StuckPeers>(port, options.stuck, options.stuck);
+      const auto deadline = Clock::now() + 30s;
+      while (!stuck->AllConnected() && Clock::now() < deadline) std::this_thread::sleep_for(10ms);
+    }
   }
+  std::unique_ptr<qm::soak::RefusedFlood> flood;
+  std::unique_ptr<qm::soak::StuckPeers> stuck;
+};
+
+// options.clients clients, each calling until the turn is over.
+void Run(Target& target, const Options& options, std::chrono::duration<double> length, bool record) {
+  const bool exact = target.name.rfind("quotamelder", 0) == 0;
+  const Scenario scenario(options, target.port);
+  std::mutex lock;
+  std::vector<std::thread> clients;
+  const auto start = Clock::now();
+  const auto end = start + std::chrono::duration_cast<Clock::duration>(length);
+  for (unsigned c = 0; c < options.clients; ++c) {
+    clients.emplace_back([&] {
+      std::vector<double> latencyUs;
+      std::size_t lost = 0;
+      while (Clock::now() < end) {
+        const auto before = Clock::now();
+        const std::string reply = qm::soak::CallNop(target.port, options.timeout);
+        const auto after = Clock::now();
+        if (!GoodReply(reply, exact)) {
+          ++lost;
+          continue;
+        }
+        latencyUs.push_back(std::chrono::duration<double, std::micro>(after - before).count());
+      }
+      if (!record) return;
+      const std::lock_guard<std::mutex> guard(lock);
+      target.latencyUs.insert(target.latencyUs.end(), latencyUs.begin(), latencyUs.end());
+      target.lost += lost;
+    });
+  }
+  for (std::thread& client : clients) client.join();
   if (record) target.seconds += std::chrono::duration<double>(Clock::now() - start).count();
 }
 
@@ -119,33 +191,9 @@ struct Usage {
 };
 
 Usage ReadUsage(long pid) {
-  Usage usage;
-  const std::string proc = "/proc/" + std::to_string(pid);
-  std::ifstream status(proc + "/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmRSS:", 0) != 0) continue;
-    const std::size_t digits = line.find_first_of("0123456789");
-    if (digits != std::string::npos) std::from_chars(line.data() + digits, line.data() + line.size(), usage.rssKiB);
-  }
-  // utime and stime, the 14th and 15th fields, counted after the command name's parenthesis.
-  std::ifstream statFile(proc + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
-  std::size_t pos = stat.rfind(')');
-  for (int field = 2; field < 14 && pos != std::string::npos; ++field) pos = stat.find(' ', pos + 1);
-  long ticks[2] = {0, 0};
-  for (long& value : ticks) {
-    if (pos == std::string::npos) break;
-    const char* begin = stat.data() + pos + 1;
-    const auto [end, error] = std::from_chars(begin, stat.data() + stat.size(), value);
-    pos = error == std::errc() ? static_cast<std::size_t>(end - stat.data()) : std::string::npos;
-  }
-  usage.cpuSeconds = static_cast<double>(ticks[0] + ticks[1]) / static_cast<double>(sysconf(_SC_CLK_TCK));
-  if (DIR* dir = opendir((proc + "/fd").c_str())) {
-    usage.descriptors = 0;
-    while (const dirent* entry = readdir(dir)) usage.descriptors += entry->d_name[0] != '.' ? 1 : 0;
-    closedir(dir);
-  }
-  return usage;
+  if (pid <= 0) return {};
+  const auto id = static_cast<pid_t>(pid);
+  return {qm::soak::ResidentKiB(id), qm::soak::OpenDescriptors(id), qm::soak::CpuSeconds(id)};
 }
 
 }  // namespace
@@ -153,58 +201,59 @@ Usage ReadUsage(long pid) {
 int main(int argc, char* argv[]) {
   Options options;
   if (!ParseOptions(argc, argv, options)) {
-    std::fputs("usage: load_driver [--calls N] [--rounds R] [--warmup W] [--pid PID] NAME=PORT [NAME=PORT...]\n",
-                stderr);
+    std::fputs(
+        "usage: load_driver [--seconds S] [--rounds R] [--clients N] [--timeout MS] [--refused-flood A]\n"
+        "                   [--flood-clients N] [--stuck N] NAME=PORT[,PID] [NAME=PORT[,PID]...]\n",
+        stderr);
     return 2;
   }
-  for (Target& target : options.targets) Run(target, options.warmup, false, false);
-  std::vector<Usage> before;
-  for (const Target& target : options.targets) before.push_back(target.pid > 0 ? ReadUsage(target.pid) : Usage{});
-
-  const std::size_t perRound = options.calls / options.rounds;
   const std::size_t count = options.targets.size();
+  const std::chrono::duration<double> turn(options.seconds / static_cast<double>(options.rounds));
+  for (Target& target : options.targets) Run(target, options, std::min(turn, std::chrono::duration<double>(0.2)), false);
+
+  std::vector<Usage> before;
+  for (const Target& target : options.targets) before.push_back(ReadUsage(target.pid));
   for (std::size_t round = 0; round < options.rounds; ++round) {
     // A different target goes first in each round, so none profits from its place.
-    for (std::size_t k = 0; k < count; ++k) {
-      const std::size_t index = (round + k) % count;
-      Run(options.targets[index], perRound, index == 0, true);
-    }
+    for (std::size_t k = 0; k < count; ++k) Run(options.targets[(round + k) % count], options, turn, true);
   }
-
   std::vector<Usage> after;
-  for (const Target& target : options.targets) after.push_back(target.pid > 0 ? ReadUsage(target.pid) : Usage{});
+  for (const Target& target : options.targets) after.push_back(ReadUsage(target.pid));
 
-  std::fputs("target               calls/s   p50 us   p99 us  server CPU us/call  errors\n", stdout);
-  std::size_t errors = 0;
-  std::vector<double> rates, medians, cpu;
+  std::fputs("target                 calls/s   p50 us   p99 us   max ms    lost  server CPU us/call\n", stdout);
+  const bool background = options.floodAddresses > 0 || options.stuck > 0;
+  std::vector<double> rates, medians, worst, cpu;
   for (std::size_t k = 0; k < count; ++k) {
     const Target& target = options.targets[k];
-    const double calls = static_cast<double>(target.latencyUs.size());
-    rates.push_back(calls / target.seconds);
+    const double served = static_cast<double>(target.latencyUs.size());
+    rates.push_back(served / target.seconds);
     medians.push_back(Percentile(target.latencyUs, 0.5));
-    cpu.push_back(target.pid > 0 ? (after[k].cpuSeconds - before[k].cpuSeconds) * 1e6 / calls : 0);
-    errors += target.errors;
+    worst.push_back(Percentile(target.latencyUs, 1.0));
+    // With peers of its own beside the calls, the server's time is not the calls' alone.
+    cpu.push_back(target.pid > 0 && served > 0 && !background
+                      ? (after[k].cpuSeconds - before[k].cpuSeconds) * 1e6 / served
+                      : 0);
     std::string name = target.name;
-    name.resize(16, ' ');
+    name.resize(18, ' ');
     std::fputs((name + Padded(Fixed(rates[k], 0), 12) + Padded(Fixed(medians[k], 1), 9) +
-                Padded(Fixed(Percentile(target.latencyUs, 0.99), 1), 9) +
-                Padded(target.pid > 0 ? Fixed(cpu[k], 1) : "-", 20) + Padded(std::to_string(target.errors), 8) + "\n")
+                Padded(Fixed(Percentile(target.latencyUs, 0.99), 1), 9) + Padded(Fixed(worst[k] / 1000, 1), 9) +
+                Padded(std::to_string(target.lost), 8) + Padded(cpu[k] > 0 ? Fixed(cpu[k], 1) : "-", 20) + "\n")
                    .c_str(),
                stdout);
   }
   for (std::size_t k = 1; k < count; ++k) {
-    std::string line = options.targets[0].name + " against " + options.targets[k].name +
-                       ": throughput x" + Fixed(rates[0] / rates[k], 2) + ", p50 latency x" +
-                       Fixed(medians[0] / medians[k], 2);
+    std::string line = options.targets[0].name + " against " + options.targets[k].name + ": throughput x" +
+                       Fixed(rates[0] / rates[k], 2) + ", p50 latency x" + Fixed(medians[0] / medians[k], 2);
     if (cpu[0] > 0 && cpu[k] > 0) line += ", server CPU per call x" + Fixed(cpu[0] / cpu[k], 2);
     std::fputs((line + "\n").c_str(), stdout);
   }
-  if (options.targets[0].pid > 0) {
-    std::fputs((options.targets[0].name + " RSS KiB " + std::to_string(before[0].rssKiB) + " -> " +
-                std::to_string(after[0].rssKiB) + ", descriptors " + std::to_string(before[0].descriptors) +
-                " -> " + std::to_string(after[0].descriptors) + "\n")
+  for (std::size_t k = 0; k < count; ++k) {
+    if (options.targets[k].pid <= 0 || options.targets[k].name.rfind("quotamelder", 0) != 0) continue;
+    std::fputs((options.targets[k].name + " RSS KiB " + std::to_string(before[k].rssKiB) + " -> " +
+                std::to_string(after[k].rssKiB) + ", descriptors " + std::to_string(before[k].descriptors) +
+                " -> " + std::to_string(after[k].descriptors) + "\n")
                    .c_str(),
                stdout);
   }
-  return errors == 0 ? 0 : 1;
+  return 0;
 }

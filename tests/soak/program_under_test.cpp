@@ -1,7 +1,6 @@
 #include "tests/soak/program_under_test.h"
 
 #include <arpa/inet.h>
-#include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -10,7 +9,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +16,7 @@
 #include <thread>
 
 #include "tests/soak/loopback_peer.h"
+#include "tests/soak/process_usage.h"
 
 #ifndef QM_PROGRAM
 #error "QM_PROGRAM names the program under test"
@@ -120,7 +119,10 @@ bool ProgramUnderTest::Launch() {
     // Fixed regional forms, so that the log's time stamps have a known shape.
     setenv("LC_ALL", "C.UTF-8", 1);
     if (chdir(folder_.c_str()) != 0) _exit(127);
-    execl(QM_PROGRAM, QM_PROGRAM, static_cast<char*>(nullptr));
+    // Another build of the program may stand in, to measure it with the same tests.
+    const char* other = std::getenv("QM_SOAK_PROGRAM");
+    const char* program = other != nullptr ? other : QM_PROGRAM;
+    execl(program, program, static_cast<char*>(nullptr));
     _exit(127);
   }
   return true;
@@ -167,30 +169,13 @@ int ProgramUnderTest::Stop() {
 
 std::string ProgramUnderTest::Output() const { return ReadWhole(outputPath_); }
 
-long ProgramUnderTest::ResidentKiB() const {
-  std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) != 0) continue;
-    const std::size_t digits = line.find_first_of("0123456789");
-    if (digits == std::string::npos) return -1;
-    long kib = -1;
-    std::from_chars(line.data() + digits, line.data() + line.size(), kib);
-    return kib;
-  }
-  return -1;
-}
+std::string ProgramUnderTest::LogText() const { return ReadWhole(logPath_); }
 
-int ProgramUnderTest::OpenDescriptors() const {
-  DIR* dir = opendir(("/proc/" + std::to_string(pid_) + "/fd").c_str());
-  if (dir == nullptr) return -1;
-  int count = 0;
-  while (const dirent* entry = readdir(dir)) {
-    if (entry->d_name[0] != '.') ++count;
-  }
-  closedir(dir);
-  return count;
-}
+long ProgramUnderTest::ResidentKiB() const { return soak::ResidentKiB(pid_); }
+
+int ProgramUnderTest::OpenDescriptors() const { return soak::OpenDescriptors(pid_); }
+
+double ProgramUnderTest::CpuSeconds() const { return soak::CpuSeconds(pid_); }
 
 int ProgramUnderTest::WaitForDescriptorsAtMost(int limit, std::chrono::milliseconds timeout) const {
   const auto deadline = std::chrono::steady_clock::now() + timeout;

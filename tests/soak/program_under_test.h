@@ -10,7 +10,7 @@ namespace qm::soak {
 
 // The real program, started headless in a folder of its own with a quotamelder.ini that
 // names 127.0.0.1 as the print server and a log file in that folder without a size limit.
-// Killed when destroyed.
+// Killed when destroyed. QM_SOAK_PROGRAM names another build to run in its place.
 class ProgramUnderTest {
  public:
   ProgramUnderTest();
@@ -27,6 +27,8 @@ class ProgramUnderTest {
   pid_t Pid() const { return pid_; }
   std::uint16_t Port() const { return port_; }
   const std::string& LogPath() const { return logPath_; }
+  // The log file as it is now.
+  std::string LogText() const;
   // What went wrong at start, and the program's own output (its sanitizer reports).
   const std::string& Problem() const { return problem_; }
   std::string Output() const;
@@ -34,6 +36,8 @@ class ProgramUnderTest {
   // Resident memory in KiB and open descriptors, from /proc; -1 when it cannot be read.
   long ResidentKiB() const;
   int OpenDescriptors() const;
+  // CPU time used so far, in seconds.
+  double CpuSeconds() const;
   // Polls until at most `limit` descriptors are open; the final count.
   int WaitForDescriptorsAtMost(int limit, std::chrono::milliseconds timeout) const;
 
