@@ -10,7 +10,6 @@
 #include "app/text_file.h"
 #include "app/version.h"
 #include "quota/qt/message_box.h"
-#include "rpc/local_ip.h"
 #include "rpc/xml_help.h"
 #include "ui/colors.h"
 #include "ui/debug_texts.h"
@@ -28,10 +27,11 @@ QString FromBytes(std::string_view text) {
 }  // namespace
 
 TDebugForm::TDebugForm(Settings& settings, QuotaTracker& druckQuota, TrayIconFn showTrayIcon,
-                       std::function<void()> showAbout, Prompts* prompts)
+                       std::function<void()> showAbout, LocalAddress& ownAddress, Prompts* prompts)
     : QWidget(nullptr, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint),
       settings_(settings),
       quota_(druckQuota),
+      ownAddress_(ownAddress),
       showTrayIcon_(std::move(showTrayIcon)),
       showAbout_(std::move(showAbout)),
       ownPrompts_(prompts ? nullptr : std::make_unique<QtPrompts>()),
@@ -210,7 +210,7 @@ void TDebugForm::Button13Click() {
 
 void TDebugForm::Button14Click() {
   Append(kDashLine);
-  Append(LocalIPText(LocalIP()));
+  Append(LocalIPText(ownAddress_.Text()));
 }
 
 }  // namespace qm

@@ -12,6 +12,7 @@
 #include "app/log.h"
 #include "app/settings.h"
 #include "quota/quota_tracker.h"
+#include "rpc/local_address.h"
 #include "ui/prompts.h"
 
 namespace qm {
@@ -29,9 +30,9 @@ class TDebugForm : public QWidget {
   using TrayIconFn = std::function<void(TrafficLight)>;
 
   // settings: DefClientIP is changed here. showTrayIcon shows one light and hides the
-  // other two. prompts: the Qt boxes when none is given.
+  // other two. ownAddress: what "Bestimme IP" shows. prompts: the Qt boxes when none is given.
   TDebugForm(Settings& settings, QuotaTracker& druckQuota, TrayIconFn showTrayIcon,
-             std::function<void()> showAbout, Prompts* prompts = nullptr);
+             std::function<void()> showAbout, LocalAddress& ownAddress, Prompts* prompts = nullptr);
 
   // For Log::BindWindow: each text becomes one new last entry of Memo1.
   Log::Sink MemoSink();
@@ -89,6 +90,7 @@ class TDebugForm : public QWidget {
 
   Settings& settings_;
   QuotaTracker& quota_;
+  LocalAddress& ownAddress_;
   TrayIconFn showTrayIcon_;
   std::function<void()> showAbout_;
   std::unique_ptr<Prompts> ownPrompts_;

@@ -45,7 +45,8 @@ int main(int argc, char* argv[]) {
   qm::TMainForm1 mainForm(regional, log);
   qm::TAskForm askForm(log);
   qm::TDebugForm debugForm(mainForm.CurrentSettings(), mainForm.Quota(),
-                           [&mainForm](qm::TrafficLight light) { mainForm.ShowTrayIcon(light); }, &qm::ShowAbout);
+                           [&mainForm](qm::TrafficLight light) { mainForm.ShowTrayIcon(light); }, &qm::ShowAbout,
+                           mainForm.OwnAddress());
   qm::QtUserDialogs dialogs(askForm, &mainForm);
   qm::WatchTerminationSignals(&mainForm, [&mainForm] { mainForm.close(); });
 

@@ -11,7 +11,6 @@
 #include "quota/balance_file.h"
 #include "quota/qt/message_box.h"
 #include "quota/qt/show_about.h"
-#include "rpc/local_ip.h"
 #include "rpc/qt/dispatcher.h"
 #include "rpc/qt/user_dialogs.h"
 #include "ui/colors.h"
@@ -124,7 +123,7 @@ void TMainForm1::FormCreate(UserDialogs& dialogs, TDebugForm& debugForm) {
   }
 
   const int port = settings_.LTCPPort > 0 ? settings_.LTCPPort : kDesignedPort;
-  LTCPComponent1 = std::make_unique<Dispatcher>(log_, settings_, dialogs, *this);
+  LTCPComponent1 = std::make_unique<Dispatcher>(log_, settings_, dialogs, *this, ownAddress_);
   const bool listening = LTCPComponent1->Listen(static_cast<quint16>(port));
   if (closed_) return;
   if (settings_.Debug != 0) {
@@ -137,7 +136,7 @@ void TMainForm1::FormCreate(UserDialogs& dialogs, TDebugForm& debugForm) {
   if (settings_.DebugOrLog) Timer1.start();
   if (!settings_.logDateiPfad.empty()) {
     log_.WriteLogFile("Quotamelder ist gestartet ... Port: " + std::to_string(LTCPComponent1->Port()) +
-                      " IP: " + LocalIP());
+                      " IP: " + ownAddress_.Text());
   }
 }
 

@@ -13,6 +13,8 @@
 #include "app/settings.h"
 #include "app/qt/tray_lights.h"
 #include "quota/quota_tracker.h"
+#include "rpc/local_address.h"
+#include "rpc/local_ip.h"
 #include "rpc/qt/dispatcher_host.h"
 
 namespace qm {
@@ -50,6 +52,7 @@ class TMainForm1 : public QWidget, public QuotaView, public DispatcherHost {
   void ShowQuotaMessage();
 
   QuotaTracker& Quota() { return quota_; }
+  LocalAddress& OwnAddress() { return ownAddress_; }
   Settings& CurrentSettings() { return settings_; }
   TrayLights& Tray() { return *tray_; }
   QMenu& Menu() { return PopupMenu1; }
@@ -98,6 +101,8 @@ class TMainForm1 : public QWidget, public QuotaView, public DispatcherHost {
   QTimer trayWatch_;
   TrayLights* tray_ = nullptr;
   std::unique_ptr<TDForm> DForm;
+  // Looked up once from the start, off the GUI thread.
+  LocalAddress ownAddress_{&LocalIP};
   std::unique_ptr<Dispatcher> LTCPComponent1;
 
   bool MainFormVisible = false;

@@ -1,7 +1,6 @@
 #include "rpc/qt/dispatcher.h"
 
 #include "rpc/listen_error.h"
-#include "rpc/local_ip.h"
 #include "rpc/qt/connection.h"
 #include "rpc/rpc_call.h"
 
@@ -14,12 +13,13 @@ constexpr std::string_view kCrLf = "\r\n";
 }  // namespace
 
 Dispatcher::Dispatcher(Log& log, Settings& settings, UserDialogs& dialogs, DispatcherHost& host,
-                       std::chrono::milliseconds idleLimit, QObject* parent)
+                       LocalAddress& ownAddress, std::chrono::milliseconds idleLimit, QObject* parent)
     : QObject(parent),
       log_(log),
       settings_(settings),
       dialogs_(dialogs),
       host_(host),
+      ownAddress_(ownAddress),
       LTCPComponent1(log, settings, idleLimit) {
   connect(&LTCPComponent1, &TcpListener::Accepted, this, &Dispatcher::LTCPComponent1Accept);
   connect(&LTCPComponent1, &TcpListener::Received, this, &Dispatcher::LTCPComponent1Receive);
@@ -90,7 +90,7 @@ void Dispatcher::LTCPComponent1Receive(Connection* aSocket) {
 
 void Dispatcher::LTCPComponent1Error(const QString& msg, Connection*) {
   const std::string text = msg.toStdString();
-  if (settings_.DebugOrLog) LogLine("TCP-Fehler (" + LocalIP() + "): " + text + std::string(kCrLf));
+  if (settings_.DebugOrLog) LogLine("TCP-Fehler (" + ownAddress_.Text() + "): " + text + std::string(kCrLf));
   const std::string box = ListenErrorBoxText(text, Port());
   if (!box.empty()) dialogs_.ShowMessage(box);
 }

@@ -11,6 +11,7 @@
 
 #include "app/log.h"
 #include "app/settings.h"
+#include "rpc/local_address.h"
 #include "rpc/qt/dispatcher_host.h"
 #include "rpc/qt/tcp_listener.h"
 #include "rpc/qt/user_dialogs.h"
@@ -28,7 +29,8 @@ class Dispatcher : public QObject {
   // How long an accepted peer may leave its request incomplete or unserved.
   static constexpr std::chrono::milliseconds kIdleLimit{120000};
 
-  Dispatcher(Log& log, Settings& settings, UserDialogs& dialogs, DispatcherHost& host,
+  // ownAddress: the workstation's address for the error lines.
+  Dispatcher(Log& log, Settings& settings, UserDialogs& dialogs, DispatcherHost& host, LocalAddress& ownAddress,
              std::chrono::milliseconds idleLimit = kIdleLimit, QObject* parent = nullptr);
   ~Dispatcher() override;
 
@@ -63,6 +65,7 @@ class Dispatcher : public QObject {
   Settings& settings_;
   UserDialogs& dialogs_;
   DispatcherHost& host_;
+  LocalAddress& ownAddress_;
   TcpListener LTCPComponent1;
   std::deque<QPointer<Connection>> waiting_;
   bool dialogOpen_ = false;

@@ -108,8 +108,9 @@ int main(int argc, char** argv) {
     QApplication::setFont(designed);
   }
 
+  LocalAddress ownAddress([] { return std::string("192.168.1.20"); });
   TDebugForm debug(
-      settings, quota, [](TrafficLight) {}, [] {});
+      settings, quota, [](TrafficLight) {}, [] {}, ownAddress);
   log.BindWindow(debug.MemoSink());
   log.LogMsg("Verbindung von 192.168.1.10 angenommen");
   debug.Button11->click();

@@ -8,7 +8,7 @@
 #include "app/regional.h"
 #include "app/settings.h"
 #include "quota/quota_tracker.h"
-#include "rpc/local_ip.h"
+#include "rpc/local_address.h"
 #include "ui/prompts.h"
 #include "tests/ui/no_view.h"
 #include "ui/u_debug.h"
@@ -56,6 +56,8 @@ class TestDebugForm : public QObject {
   std::vector<TrafficLight> lights;
   int abouts = 0;
   QTemporaryDir dir;
+  // The lookup's answer, fixed: the workstation's own may be slow or empty.
+  LocalAddress ownAddress{[] { return std::string("192.0.2.7"); }};
   std::unique_ptr<TDebugForm> form;
 
   QString Path(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
@@ -80,7 +82,7 @@ class TestDebugForm : public QObject {
     QFile::remove(Path("quotamelder.ini"));
     QFile::remove(Path("balance.txt"));
     form = std::make_unique<TDebugForm>(
-        settings, quota, [this](TrafficLight light) { lights.push_back(light); }, [this] { ++abouts; },
+        settings, quota, [this](TrafficLight light) { lights.push_back(light); }, [this] { ++abouts; }, ownAddress,
         &prompts);
   }
 
@@ -204,10 +206,11 @@ class TestDebugForm : public QObject {
       WriteFile(Path("quotamelder.ini"), "[Programm]\ndebug=1\r\nport=7654");
       WriteFile(Path("balance.txt"), "Account balance : 12.34\rTotal paid : 3.00\n");
     }
+    QTRY_VERIFY(!ownAddress.Text().empty());  // the lookup runs on its own thread
     Button(button)->click();
     QStringList shown = form->Memo1->toPlainText().split(QLatin1Char('\n'));
     memo.replace(QStringLiteral("@balance"), QString::fromStdString(settings.BDateiPfad));
-    memo.replace(QStringLiteral("@localip"), QString::fromStdString(LocalIP()));
+    memo.replace(QStringLiteral("@localip"), QStringLiteral("192.0.2.7"));
     if (memo.startsWith(QStringLiteral("@iconfont"))) {
       QVERIFY(shown.front().contains(
           QRegularExpression(QStringLiteral("^Screen\\.IconFont\\.Color: #00[0-9A-F]{8}$"))));

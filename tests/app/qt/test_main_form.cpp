@@ -71,7 +71,7 @@ struct Started {
   qm::TMainForm1 mainForm{regional, log};
   qm::TDebugForm debugForm{mainForm.CurrentSettings(), mainForm.Quota(), [this](TrafficLight light) {
                              mainForm.ShowTrayIcon(light);
-                           }, [] {}};
+                           }, [] {}, mainForm.OwnAddress()};
   qm::test::ScriptedDialogs dialogs;
 };
 

@@ -11,9 +11,11 @@
 #include "app/log.h"
 #include "app/regional.h"
 #include "app/settings.h"
+#include "rpc/local_address.h"
 #include "rpc/qt/dispatcher.h"
 #include "rpc/qt/dispatcher_host.h"
 #include "tests/rpc/qt/scripted_dialogs.h"
+#include "tests/support/print_server_client.h"
 
 namespace qm::test {
 
@@ -48,7 +50,9 @@ struct Bench {
     settings.DebugOrLog = true;
     log.Configure(true, "");
     log.BindWindow([this](std::string_view line) { lines.emplace_back(line); });
-    dispatcher = std::make_unique<Dispatcher>(log, settings, dialogs, host, idleLimit);
+    // Known before any error line names it.
+    WaitFor([this] { return !ownAddress.Text().empty(); });
+    dispatcher = std::make_unique<Dispatcher>(log, settings, dialogs, host, ownAddress, idleLimit);
     listening = listen && dispatcher->Listen(0);
     port = dispatcher->Port();
   }
@@ -76,6 +80,7 @@ struct Bench {
   Settings settings;
   ScriptedDialogs dialogs;
   FakeHost host;
+  LocalAddress ownAddress{[] { return std::string("192.0.2.1"); }};
   std::vector<std::string> lines;
   std::unique_ptr<Dispatcher> dispatcher;
   bool listening = false;

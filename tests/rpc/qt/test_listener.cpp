@@ -5,7 +5,6 @@
 #include <QtTest>
 #include <memory>
 
-#include "rpc/local_ip.h"
 #include "tests/rpc/qt/dispatcher_bench.h"
 #include "tests/support/print_server_client.h"
 #include "tests/support/xmlrpc_bodies.h"
@@ -186,7 +185,7 @@ class TestListener : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(beyond.Done(), kLimitMs);
     QVERIFY(beyond.Result().closedByPeer);
     QVERIFY(!beyond.Result().Answered());
-    QCOMPARE(bench.CountStartingWith("TCP-Fehler (" + LocalIP() + "): accept: [10024] "), 1);
+    QCOMPARE(bench.CountStartingWith("TCP-Fehler (192.0.2.1): accept: [10024] "), 1);
 
     for (auto& call : silent) call->HangUp();
     QTRY_COMPARE_WITH_TIMEOUT(bench.CountStartingWith("TCP disconnect"), TcpListener::kMaxConnections,
@@ -203,7 +202,7 @@ class TestListener : public QObject {
     bench.dialogs.Script(ScriptedDialogs::Answering(UserDialogs::Answer::None));
     QVERIFY(!bench.dispatcher->Listen(holder.serverPort()));
     QCOMPARE(bench.dispatcher->Port(), holder.serverPort());
-    const std::string prefix = "TCP-Fehler (" + LocalIP() + "): listen: [10048] ";
+    const std::string prefix = "TCP-Fehler (192.0.2.1): listen: [10048] ";
     QCOMPARE(bench.CountStartingWith(prefix), 1);
     std::string errorText;
     for (const std::string& line : bench.lines) {
