@@ -21,20 +21,21 @@ char* ReceiveBuffer() {
 
 }  // namespace
 
-Connection::Connection(StreamSocket socket, Log& log, bool tolerant, std::chrono::milliseconds idleLimit,
-                       QObject* parent)
-    : QObject(parent), socket_(std::move(socket)), call_(log, tolerant) {
-  idle_.setSingleShot(true);
-  idle_.setInterval(idleLimit);
-  // A peer that neither completes its request nor closes must not hold the slot forever.
-  connect(&idle_, &QTimer::timeout, this, &Connection::Abort);
-  idle_.start();
-}
+Connection::Connection(StreamSocket socket, ConnectionOwner& owner, Log& log, bool tolerant,
+                       std::chrono::milliseconds idleLimit)
+    : socket_(std::move(socket)),
+      owner_(owner),
+      call_(log, tolerant),
+      idleLimit_(idleLimit),
+      // A peer that neither completes its request nor closes must not hold the slot forever.
+      // The limit counts from the accept: a peer that trickles bytes is not served longer.
+      deadline_(Clock::now() + idleLimit) {}
 
 Connection::~Connection() = default;
 
-void Connection::Start(bool readAtOnce) {
-  if (readAtOnce) OnReadable();
+void Connection::Start() {
+  // The print server's request has usually arrived by now: no round through the event loop.
+  OnReadable();
   if (!gone_) Watch(readable_, QSocketNotifier::Read, &Connection::OnReadable);
 }
 
@@ -61,14 +62,19 @@ void Connection::Disconnect() {
   if (gone_ || closing_) return;
   closing_ = true;
   // Also bounds a close that never completes because the peer neither reads nor closes.
-  idle_.start();
+  deadline_ = Clock::now() + idleLimit_;
+  owner_.OnRescheduled(*this);
   received_.clear();
   if (unsent_.empty()) Finish();
 }
 
 void Connection::Abort() { Gone(); }
 
-void Connection::HoldOpen() { idle_.stop(); }
+void Connection::HoldOpen() {
+  held_ = true;
+  deadline_ = Clock::time_point::max();
+  owner_.OnRescheduled(*this);
+}
 
 void Connection::OnReadable() {
   if (gone_) return;
@@ -92,8 +98,7 @@ void Connection::OnReadable() {
   // Once the exchange is over, later bytes mean nothing; reading on waits for the peer's close.
   if (closing_) return;
   received_.append(buffer, got.bytes);
-  // The idle limit counts from the accept: a peer that trickles bytes is not served longer.
-  Q_EMIT Received(this);
+  owner_.OnReceived(*this);
 }
 
 void Connection::OnWritable() {
@@ -142,23 +147,19 @@ void Connection::Unwatch(const std::unique_ptr<QSocketNotifier>& notifier) {
 
 void Connection::Fail(const char* operation) {
   // The peer resetting is a disconnect, not an error.
-  if (socket_.ErrorKind() == QAbstractSocket::RemoteHostClosedError) return Gone();
-  Gone(SocketErrorText(operation, socket_.ErrorKind(), socket_.ErrorText()));
+  Gone(socket_.PeerReset() ? QString() : SystemErrorText(operation, socket_.Error()));
 }
 
 void Connection::Gone(const QString& failure) {
   if (gone_) return;
   gone_ = true;
   closing_ = true;
-  idle_.stop();
   // Closed before anything is reported: a handler's nested event loop finds nothing to serve.
   Unwatch(readable_);
   Unwatch(writable_);
   socket_.Close();
-  if (!failure.isEmpty()) Q_EMIT Failed(failure, this);
-  Q_EMIT Disconnected(this);
-  // Never delete while a notifier's signal may be on the stack.
-  deleteLater();
+  if (!failure.isEmpty()) owner_.OnFailed(failure, *this);
+  owner_.OnGone(*this);
 }
 
 }  // namespace qm

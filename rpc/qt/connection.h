@@ -3,9 +3,9 @@
 #include <QObject>
 #include <QSocketNotifier>
 #include <QString>
-#include <QTimer>
 #include <chrono>
 #include <cstddef>
+#include <list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,18 +16,35 @@
 
 namespace qm {
 
-// One accepted socket with its own call record, so that no exchange can see another's.
-// It deletes itself (deferred) once the socket has gone.
-class Connection : public QObject {
-  Q_OBJECT
+class Connection;
 
+// What a connection reports to the listener that keeps it. Direct calls, not signals: no
+// connection has to be wired up one by one.
+class ConnectionOwner {
  public:
+  // Bytes are waiting for GetMessage.
+  virtual void OnReceived(Connection& connection) = 0;
+  // A failure other than the peer resetting, after the socket was closed; OnGone follows.
+  virtual void OnFailed(const QString& text, Connection& connection) = 0;
+  // The connection's time limit has moved (see Deadline).
+  virtual void OnRescheduled(Connection& connection) = 0;
+  // The socket is closed. The connection may be deleted once the call that reported it returns.
+  virtual void OnGone(Connection& connection) = 0;
+
+ protected:
+  ~ConnectionOwner() = default;
+};
+
+// One accepted socket with its own call record, so that no exchange can see another's.
+class Connection : public QObject {
+ public:
+  using Clock = std::chrono::steady_clock;
   // The most that one GetMessage yields, and the most the connection buffers unread.
   static constexpr qint64 kMaxBlock = 262144;
 
-  // Takes ownership of the opened socket.
-  Connection(StreamSocket socket, Log& log, bool tolerant, std::chrono::milliseconds idleLimit,
-             QObject* parent);
+  // Takes ownership of the opened socket. The peer has idleLimit from now to complete its
+  // request, and again to take the reply and close once the reply is out.
+  Connection(StreamSocket socket, ConnectionOwner& owner, Log& log, bool tolerant, std::chrono::milliseconds idleLimit);
   ~Connection() override;
 
   // The peer's IPv4 address as dotted decimal text.
@@ -35,10 +52,15 @@ class Connection : public QObject {
   TRPCCall& Call() { return call_; }
   // Connected and not yet asked to close.
   bool IsOpen() const { return !closing_ && !gone_; }
+  bool IsGone() const { return gone_; }
+  // Still waiting for a complete request: may make room for a newer connection.
+  bool AwaitsRequest() const { return !held_ && !closing_ && !gone_; }
+  // When the idle limit ends it; Clock::time_point::max() while its call is being served.
+  Clock::time_point Deadline() const { return deadline_; }
 
-  // Once, after the accept has been reported: reads what has already arrived when asked
-  // to, then waits for the peer.
-  void Start(bool readAtOnce);
+  // Once, after the accept has been reported: reads what has already arrived, then waits
+  // for the peer.
+  void Start();
   // Everything waiting, at most kMaxBlock bytes.
   std::string GetMessage();
   // The whole reply; what the system does not take at once follows when it has room.
@@ -47,13 +69,11 @@ class Connection : public QObject {
   void Disconnect();
   // Forced: at once, pending bytes dropped.
   void Abort();
-  // The call is being served: its dialog may take as long as the user needs.
+  // The call is decoded and being served: its dialog may take as long as the user needs.
   void HoldOpen();
 
- Q_SIGNALS:
-  void Received(qm::Connection* connection);
-  void Failed(const QString& text, qm::Connection* connection);
-  void Disconnected(qm::Connection* connection);
+  // The listener's place for it.
+  std::list<Connection*>::iterator place;
 
  private:
   void OnReadable();
@@ -68,14 +88,17 @@ class Connection : public QObject {
   void Gone(const QString& failure = {});
 
   StreamSocket socket_;
+  ConnectionOwner& owner_;
   // Declared after the socket: destroyed before its descriptor is closed.
   std::unique_ptr<QSocketNotifier> readable_;
   std::unique_ptr<QSocketNotifier> writable_;  // while a reply waits for room
   TRPCCall call_;
-  QTimer idle_;
+  std::chrono::milliseconds idleLimit_;
+  Clock::time_point deadline_;
   std::string received_;        // not yet taken by GetMessage
   std::string unsent_;          // the reply while the system has not taken all of it
   std::size_t unsentFrom_ = 0;  // how much of unsent_ the system has taken
+  bool held_ = false;
   bool closing_ = false;
   bool gone_ = false;
 };

@@ -1,5 +1,8 @@
 #include "rpc/qt/dispatcher.h"
 
+#include <algorithm>
+#include <string>
+
 #include "rpc/listen_error.h"
 #include "rpc/qt/connection.h"
 #include "rpc/rpc_call.h"
@@ -20,7 +23,12 @@ Dispatcher::Dispatcher(Log& log, Settings& settings, UserDialogs& dialogs, Dispa
       dialogs_(dialogs),
       host_(host),
       ownAddress_(ownAddress),
-      LTCPComponent1(log, settings, idleLimit) {
+      LTCPComponent1(log, settings, idleLimit, [this](const std::string& peer) { return LTCPComponent1Check(peer); }) {
+  refusedCounts_.setSingleShot(true);
+  connect(&refusedCounts_, &QTimer::timeout, this, [this] {
+    LogRefusedCounts(refusedPeers_.TakeDue(RefusedPeerLog::Clock::now()));
+    ScheduleRefusedCounts();
+  });
   connect(&LTCPComponent1, &TcpListener::Accepted, this, &Dispatcher::LTCPComponent1Accept);
   connect(&LTCPComponent1, &TcpListener::Received, this, &Dispatcher::LTCPComponent1Receive);
   connect(&LTCPComponent1, &TcpListener::Failed, this, &Dispatcher::LTCPComponent1Error);
@@ -39,29 +47,51 @@ void Dispatcher::Shutdown() {
   waiting_.clear();
   dialogs_.CloseAll();
   LTCPComponent1.CloseAll();
+  // Nothing counted is lost at the end.
+  refusedCounts_.stop();
+  LogRefusedCounts(refusedPeers_.TakeAll());
 }
 
 void Dispatcher::LogLine(std::string_view text) {
   if (settings_.DebugOrLog) log_.LogMsg(text);
 }
 
+bool Dispatcher::LTCPComponent1Check(const std::string& peerIP) {
+  if (peerIP == settings_.DefClientIP || settings_.DefClientIP == "*") return true;
+  // A peer that connects again and again must not fill the disk: the first few refusals
+  // of a minute in full, the rest as one count when the minute is over.
+  if (!settings_.DebugOrLog) return false;
+  const RefusedPeerLog::Clock::time_point now = RefusedPeerLog::Clock::now();
+  LogRefusedCounts(refusedPeers_.TakeDue(now));
+  if (refusedPeers_.Refused(peerIP, now)) {
+    LogLine("Accept, Adresse: " + peerIP);
+    LogLine("Die sendente Client IP (" + peerIP + ") stimmt nicht mit dem erwarteten Wert (" + settings_.DefClientIP +
+            ") überein. Die Verbindung wird deshalb beendet.");
+  }
+  if (!refusedCounts_.isActive()) ScheduleRefusedCounts();
+  return false;
+}
+
 void Dispatcher::LTCPComponent1Accept(Connection* aSocket) {
   const std::string& peer = aSocket->PeerAddress();
   if (settings_.DebugOrLog) LogLine("Accept, Adresse: " + peer);
   TRPCCall& call = aSocket->Call();
-  call.Clear();
   call.PeerIP = peer;
-  if (call.PeerIP != settings_.DefClientIP && settings_.DefClientIP != "*") {
-    if (settings_.DebugOrLog) {
-      LogLine("Die sendente Client IP (" + call.PeerIP + ") stimmt nicht mit dem erwarteten Wert (" +
-              settings_.DefClientIP + ") überein. Die Verbindung wird deshalb beendet.");
-    }
-    call.PeerAccepted = false;
-    // Closed before any of its bytes are read into the program.
-    aSocket->Abort();
-    return;
-  }
   call.PeerAccepted = true;
+}
+
+void Dispatcher::LogRefusedCounts(const std::vector<RefusedPeerLog::Unlogged>& counts) {
+  for (const RefusedPeerLog::Unlogged& count : counts) {
+    const std::string from = count.address.empty() ? "anderen Adressen" : count.address;
+    LogLine(std::to_string(count.connections) + " weitere Verbindungen von " + from + " abgewiesen");
+  }
+}
+
+void Dispatcher::ScheduleRefusedCounts() {
+  const auto due = refusedPeers_.NextDue();
+  if (!due) return;
+  const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*due - RefusedPeerLog::Clock::now());
+  refusedCounts_.start(std::max(wait, std::chrono::milliseconds(0)));
 }
 
 void Dispatcher::LTCPComponent1Receive(Connection* aSocket) {
@@ -71,7 +101,6 @@ void Dispatcher::LTCPComponent1Receive(Connection* aSocket) {
     return;
   }
   TRPCCall& call = aSocket->Call();
-  if (!call.PeerAccepted) return;
   if (settings_.DebugOrLog) LogLine("Received: " + std::string(kCrLf) + "{" + block + "}");
   if (!call.ReceiveMessage(block)) {
     LogLine("Datenfehler bei TCP-Receive");

@@ -3,11 +3,13 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <chrono>
 #include <cstddef>
 #include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/log.h"
 #include "app/settings.h"
@@ -15,6 +17,7 @@
 #include "rpc/qt/dispatcher_host.h"
 #include "rpc/qt/tcp_listener.h"
 #include "rpc/qt/user_dialogs.h"
+#include "rpc/refused_peer_log.h"
 
 namespace qm {
 
@@ -46,6 +49,10 @@ class Dispatcher : public QObject {
   // Set by Yes to all; lasts until the program ends.
   bool AlleFolgendenOK = false;
 
+  // The accept's address check, before a connection exists: true when the peer is served.
+  // A refused peer leaves at most a few lines a minute (see RefusedPeerLog).
+  bool LTCPComponent1Check(const std::string& peerIP);
+  // An accepted peer that passed the check.
   void LTCPComponent1Accept(Connection* aSocket);
   void LTCPComponent1Receive(Connection* aSocket);
   void LTCPComponent1Error(const QString& msg, Connection* aSocket);
@@ -60,12 +67,17 @@ class Dispatcher : public QObject {
   bool Answerable(const QPointer<Connection>& connection) const;
   void SendReply(Connection& connection, const std::string& body);
   void LogLine(std::string_view text);
+  // The counts of refused connections that were not logged one by one.
+  void LogRefusedCounts(const std::vector<RefusedPeerLog::Unlogged>& counts);
+  void ScheduleRefusedCounts();
 
   Log& log_;
   Settings& settings_;
   UserDialogs& dialogs_;
   DispatcherHost& host_;
   LocalAddress& ownAddress_;
+  RefusedPeerLog refusedPeers_;
+  QTimer refusedCounts_;
   TcpListener LTCPComponent1;
   std::deque<QPointer<Connection>> waiting_;
   bool dialogOpen_ = false;

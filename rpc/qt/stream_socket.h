@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QAbstractSocket>
-#include <QString>
 #include <QtGlobal>
 #include <cstddef>
 #include <string>
@@ -19,17 +17,15 @@ class StreamSocket {
     std::size_t bytes;  // moved by a Done
   };
 
-  explicit StreamSocket(qintptr descriptor);
+  // peer: the peer's IPv4 address as dotted decimal text, as the accept gave it.
+  StreamSocket(qintptr descriptor, std::string peer);
   StreamSocket(StreamSocket&& other) noexcept;
   StreamSocket& operator=(StreamSocket&&) = delete;
   StreamSocket(const StreamSocket&) = delete;
   StreamSocket& operator=(const StreamSocket&) = delete;
   ~StreamSocket();
 
-  // Reads the peer's address; false when the descriptor is no connected socket.
-  bool Open();
   qintptr Descriptor() const { return descriptor_; }
-  // The peer's IPv4 address as dotted decimal text (an IPv4-mapped peer as the IPv4 address).
   const std::string& PeerAddress() const { return peer_; }
 
   // Up to capacity bytes into buffer.
@@ -40,17 +36,17 @@ class StreamSocket {
   void ShutdownWrite();
   void Close();
 
-  // The last failure: its kind, whose number the log shows, and the system's own words.
-  QAbstractSocket::SocketError ErrorKind() const { return errorKind_; }
-  const QString& ErrorText() const { return errorText_; }
+  // The system's error number of the last failure.
+  int Error() const { return error_; }
+  // The last failure was the peer resetting the connection (or it had reset already).
+  bool PeerReset() const;
 
  private:
   Transfer Failure();
 
   qintptr descriptor_;
   std::string peer_;
-  QAbstractSocket::SocketError errorKind_ = QAbstractSocket::UnknownSocketError;
-  QString errorText_;
+  int error_ = 0;
 };
 
 }  // namespace qm

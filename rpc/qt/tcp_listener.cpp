@@ -1,104 +1,151 @@
 #include "rpc/qt/tcp_listener.h"
 
-#include <QHostAddress>
-#include <QPointer>
-#include <QTcpServer>
-#include <QTimer>
-#include <functional>
+#include <algorithm>
+#include <cerrno>
 #include <utility>
 
-#include "rpc/qt/connection.h"
 #include "rpc/qt/socket_error.h"
 #include "rpc/qt/stream_socket.h"
 
 namespace qm {
 
-namespace {
-
-// After the system ran out of descriptors, Qt stops accepting until told to go on.
-constexpr std::chrono::milliseconds kResumeAfter{1000};
-
-}  // namespace
-
-// Takes the accepted descriptor straight to a Connection: no pending queue in between.
-class TcpListener::Server : public QTcpServer {
- public:
-  explicit Server(std::function<void(qintptr)> onIncoming) : onIncoming_(std::move(onIncoming)) {}
-
- protected:
-  void incomingConnection(qintptr descriptor) override { onIncoming_(descriptor); }
-
- private:
-  std::function<void(qintptr)> onIncoming_;
-};
-
-TcpListener::TcpListener(Log& log, const Settings& settings, std::chrono::milliseconds idleLimit,
+TcpListener::TcpListener(Log& log, const Settings& settings, std::chrono::milliseconds idleLimit, PeerCheck admit,
                          QObject* parent)
-    : QObject(parent),
-      log_(log),
-      settings_(settings),
-      idleLimit_(idleLimit),
-      server_(std::make_unique<Server>([this](qintptr descriptor) { OnIncoming(descriptor); })) {
-  connect(server_.get(), &QTcpServer::acceptError, this, &TcpListener::OnAcceptError);
+    : QObject(parent), log_(log), settings_(settings), idleLimit_(idleLimit), admit_(std::move(admit)) {
+  rest_.setSingleShot(true);
+  rest_.setInterval(kRestAfterExhaustion);
+  connect(&rest_, &QTimer::timeout, this, &TcpListener::Resume);
+  idleCheck_.setSingleShot(true);
+  connect(&idleCheck_, &QTimer::timeout, this, &TcpListener::CloseIdle);
 }
 
-TcpListener::~TcpListener() { CloseAll(); }
+TcpListener::~TcpListener() {
+  CloseAll();
+  DeleteGone();
+}
 
 bool TcpListener::Listen(quint16 port) {
   port_ = port;
-  // Qt's listener sets SO_REUSEADDR itself on Unix; a port in TIME_WAIT can be taken again.
-  if (server_->listen(QHostAddress::AnyIPv4, port)) return true;
-  Q_EMIT Failed(SocketErrorText("listen", server_->serverError(), server_->errorString()), nullptr);
-  return false;
+  if (!socket_.Listen(port, kBacklog)) {
+    Q_EMIT Failed(SystemErrorText("listen", socket_.Error()), nullptr);
+    return false;
+  }
+  incoming_ = std::make_unique<QSocketNotifier>(socket_.Descriptor(), QSocketNotifier::Read);
+  connect(incoming_.get(), &QSocketNotifier::activated, this, &TcpListener::OnIncoming);
+  return true;
 }
 
-quint16 TcpListener::Port() const { return server_->isListening() ? server_->serverPort() : port_; }
+quint16 TcpListener::Port() const { return socket_.IsListening() ? socket_.Port() : port_; }
 
 void TcpListener::CloseAll() {
-  server_->close();
-  for (Connection* connection : findChildren<Connection*>(Qt::FindDirectChildrenOnly)) connection->Abort();
+  // Disabled, not deleted: this may run inside the notifier's own signal.
+  if (incoming_) incoming_->setEnabled(false);
+  rest_.stop();
+  socket_.Close();
+  while (!open_.empty()) open_.front()->Abort();
 }
 
-void TcpListener::OnIncoming(qintptr descriptor) {
-  StreamSocket socket(descriptor);
-  if (open_ >= kMaxConnections) {
-    socket.Close();
-    Q_EMIT Failed(SocketErrorText("accept", QAbstractSocket::SocketResourceError,
-                                  QStringLiteral("Too many open connections")),
-                  nullptr);
-    return;
+void TcpListener::OnIncoming() {
+  accepting_ = true;
+  // A bounded batch: under a connect storm the connections already accepted are served
+  // between two batches, instead of the queue being emptied first.
+  for (int n = 0; n < kAcceptBatch && socket_.IsListening(); ++n) {
+    ListenSocket::Accepted accepted = socket_.Accept();
+    if (accepted.status == ListenSocket::Status::WouldBlock) break;
+    if (accepted.status == ListenSocket::Status::PeerGone) continue;
+    if (accepted.status != ListenSocket::Status::Done) {
+      Rest(accepted.status);
+      break;
+    }
+    acceptFailing_ = false;
+    StreamSocket socket(accepted.descriptor, std::move(accepted.peer));
+    // A refused peer is closed right here, before any of its bytes are read.
+    if (!admit_(socket.PeerAddress())) continue;
+    if (static_cast<int>(open_.size()) >= kMaxConnections && !MakeRoom()) {
+      Q_EMIT Failed(SocketErrorText("accept", WinsockNumber(EMFILE), QStringLiteral("Too many open connections")),
+                    nullptr);
+      continue;
+    }
+    auto* connection = new Connection(std::move(socket), *this, log_, settings_.Tolerant, idleLimit_);
+    connection->place = open_.insert(open_.end(), connection);
+    if (!idleCheck_.isActive()) ScheduleIdleCheck();
+    Q_EMIT Accepted(connection);
+    if (!connection->IsGone()) connection->Start();
   }
-  if (!socket.Open()) {
-    socket.Close();
-    Q_EMIT Failed(SocketErrorText("accept", socket.ErrorKind(), socket.ErrorText()), nullptr);
-    return;
-  }
-  auto* connection = new Connection(std::move(socket), log_, settings_.Tolerant, idleLimit_, this);
-  ++open_;
-  connect(connection, &Connection::Received, this, &TcpListener::Received);
-  connect(connection, &Connection::Failed, this, &TcpListener::Failed);
-  connect(connection, &Connection::Disconnected, this, [this](Connection* gone) {
-    --open_;
-    Q_EMIT Disconnected(gone);
-  });
-  const QPointer<Connection> accepted(connection);
-  // The handler may refuse and abort the connection; then none of its bytes are read.
-  Q_EMIT Accepted(connection);
-  // The print server's request has usually arrived by now: no round through the event loop.
-  // Qt accepts on until the queue is empty, and a peer answered here may already be back,
-  // so only one such connection at a time: the next waits for it to be deleted, which
-  // happens in the event loop. Otherwise a busy listener never returns there.
-  if (!accepted) return;
-  const bool readAtOnce = readAtAccept_.isNull();
-  if (readAtOnce) readAtAccept_ = accepted;
-  accepted->Start(readAtOnce);
+  accepting_ = false;
+  // Most calls are answered and closed within their accept: deleted here, not one by one later.
+  DeleteGone();
 }
 
-void TcpListener::OnAcceptError(QAbstractSocket::SocketError error) {
-  Q_EMIT Failed(SocketErrorText("accept", error, server_->errorString()), nullptr);
-  QTimer::singleShot(kResumeAfter, server_.get(), [server = server_.get()] {
-    if (server->isListening()) server->resumeAccepting();
-  });
+bool TcpListener::MakeRoom() {
+  // The one that has waited longest for its request; a call being served is never cut off.
+  const auto oldest = std::find_if(open_.begin(), open_.end(), [](const Connection* c) { return c->AwaitsRequest(); });
+  if (oldest == open_.end()) return false;
+  (*oldest)->Abort();
+  return true;
+}
+
+void TcpListener::Rest(ListenSocket::Status status) {
+  const bool exhausted = status == ListenSocket::Status::Exhausted;
+  // The reserve lets the log open its file even now.
+  if (exhausted) socket_.ReleaseReserve();
+  if (!acceptFailing_) {
+    acceptFailing_ = true;
+    Q_EMIT Failed(SystemErrorText("accept", socket_.Error()), nullptr);
+  }
+  // The peers keep waiting in the queue meanwhile: the first learns at once.
+  if (exhausted) socket_.TurnAwayOne();
+  incoming_->setEnabled(false);
+  rest_.start();
+}
+
+void TcpListener::Resume() {
+  if (socket_.IsListening()) incoming_->setEnabled(true);
+}
+
+void TcpListener::ScheduleIdleCheck() {
+  const Connection::Clock::time_point none = Connection::Clock::time_point::max();
+  Connection::Clock::time_point earliest = none;
+  for (const Connection* connection : open_) earliest = std::min(earliest, connection->Deadline());
+  if (earliest == none) return;
+  const auto wait = std::chrono::ceil<std::chrono::milliseconds>(earliest - Connection::Clock::now());
+  idleCheck_.start(std::max(wait, std::chrono::milliseconds(0)));
+}
+
+void TcpListener::CloseIdle() {
+  const Connection::Clock::time_point now = Connection::Clock::now();
+  // Aborting removes the connection from the list: collected first.
+  std::vector<Connection*> expired;
+  for (Connection* connection : open_) {
+    if (connection->Deadline() <= now) expired.push_back(connection);
+  }
+  for (Connection* connection : expired) connection->Abort();
+  ScheduleIdleCheck();
+}
+
+void TcpListener::DeleteGone() {
+  for (Connection* connection : std::exchange(gone_, {})) delete connection;
+}
+
+void TcpListener::OnReceived(Connection& connection) { Q_EMIT Received(&connection); }
+
+void TcpListener::OnFailed(const QString& text, Connection& connection) { Q_EMIT Failed(text, &connection); }
+
+void TcpListener::OnRescheduled(Connection& connection) {
+  // A new limit ends after every one set before it; only a timer that is not running needs it.
+  if (connection.Deadline() != Connection::Clock::time_point::max() && !idleCheck_.isActive()) {
+    ScheduleIdleCheck();
+  }
+}
+
+void TcpListener::OnGone(Connection& connection) {
+  open_.erase(connection.place);
+  Q_EMIT Disconnected(&connection);
+  // The connection's own call is still on the stack: deleted from the event loop.
+  if (gone_.empty() && !accepting_) {
+    QMetaObject::invokeMethod(this, &TcpListener::DeleteGone, Qt::QueuedConnection);
+  }
+  gone_.push_back(&connection);
 }
 
 }  // namespace qm

@@ -1,29 +1,46 @@
 #pragma once
 
-#include <QAbstractSocket>
 #include <QObject>
-#include <QPointer>
+#include <QSocketNotifier>
 #include <QString>
+#include <QTimer>
 #include <chrono>
+#include <functional>
+#include <list>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/log.h"
 #include "app/settings.h"
+#include "rpc/qt/connection.h"
+#include "rpc/qt/listen_socket.h"
 
 namespace qm {
 
-class Connection;
-
 // The listener of the print server's calls on every IPv4 address of the workstation.
-// Each accepted socket becomes a Connection, reported once before any of its bytes.
-class TcpListener : public QObject {
+// Each accepted peer that passes the check becomes a Connection, reported once before any
+// of its bytes; a refused peer costs one accept and one close.
+class TcpListener : public QObject, private ConnectionOwner {
   Q_OBJECT
 
  public:
-  // More simultaneous connections than the print server ever opens; beyond it, new ones are closed.
+  // More simultaneous connections than the print server ever opens. Beyond it, the one that
+  // has waited longest for its request makes room; when every one is being served, the new
+  // one is closed.
   static constexpr int kMaxConnections = 64;
+  // Well above the connections served: a connect that overflows the queue costs its peer a
+  // SYN retransmit, a second or more.
+  static constexpr int kBacklog = 256;
+  // Accepts per wake-up; then the connections already accepted get their turn.
+  static constexpr int kAcceptBatch = 32;
+  // After running out of descriptors, accepting rests this long instead of retrying at once.
+  static constexpr std::chrono::milliseconds kRestAfterExhaustion{1000};
 
-  TcpListener(Log& log, const Settings& settings, std::chrono::milliseconds idleLimit,
+  // True when the peer, by its address, is to be served.
+  using PeerCheck = std::function<bool(const std::string& peer)>;
+
+  TcpListener(Log& log, const Settings& settings, std::chrono::milliseconds idleLimit, PeerCheck admit,
               QObject* parent = nullptr);
   ~TcpListener() override;
 
@@ -42,18 +59,37 @@ class TcpListener : public QObject {
   void Disconnected(qm::Connection* connection);
 
  private:
-  class Server;
+  void OnIncoming();
+  // False when the connection is to be closed: every slot is taken by a call being served.
+  bool MakeRoom();
+  // Out of descriptors or another failure of the accept: one line for the whole spell, a rest.
+  void Rest(ListenSocket::Status status);
+  void Resume();
+  void ScheduleIdleCheck();
+  void CloseIdle();
+  void DeleteGone();
 
-  void OnIncoming(qintptr descriptor);
-  void OnAcceptError(QAbstractSocket::SocketError error);
+  // ConnectionOwner
+  void OnReceived(Connection& connection) override;
+  void OnFailed(const QString& text, Connection& connection) override;
+  void OnRescheduled(Connection& connection) override;
+  void OnGone(Connection& connection) override;
 
   Log& log_;
   const Settings& settings_;
   std::chrono::milliseconds idleLimit_;
-  std::unique_ptr<Server> server_;
-  QPointer<Connection> readAtAccept_;  // the last connection read at its accept, while it lives
+  PeerCheck admit_;
+  ListenSocket socket_;
+  std::unique_ptr<QSocketNotifier> incoming_;
+  QTimer rest_;
+  QTimer idleCheck_;
+  // Open connections, oldest accept first.
+  std::list<Connection*> open_;
+  // Gone, deleted once their own calls have returned.
+  std::vector<Connection*> gone_;
+  bool accepting_ = false;  // inside OnIncoming, which deletes the gone ones at its end
+  bool acceptFailing_ = false;  // since the last accept that worked
   quint16 port_ = 0;
-  int open_ = 0;
 };
 
 }  // namespace qm

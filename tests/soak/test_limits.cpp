@@ -1,12 +1,16 @@
-// Many connections at once and a program out of descriptors: once the peers let go, the
-// program serves again by itself.
+// Many connections at once, peers that hold connections without ever completing a request,
+// and a program out of descriptors: the print server is served, or once the peers let go,
+// the program serves again by itself.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
 #include <chrono>
+#include <iostream>
 #include <thread>
 #include <vector>
 
+#include "tests/soak/background_peers.h"
+#include "tests/soak/log_reading.h"
 #include "tests/soak/loopback_peer.h"
 #include "tests/soak/program_under_test.h"
 
@@ -72,11 +76,38 @@ TEST(Limits, ListenerResumesByItselfAfterRunningOutOfDescriptors) {
   }
   EXPECT_EQ(program.OpenDescriptors(), kLimit) << "the descriptors never ran out";
   EXPECT_EQ(CallNop(program.Port(), 1500ms), "") << "served although out of descriptors";
+  // Out of descriptors, with peers still waiting: no busy loop, and one line for it all.
+  const double cpuBefore = program.CpuSeconds();
+  const auto measured = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(3s);
+  const double share = (program.CpuSeconds() - cpuBefore) /
+                       std::chrono::duration<double>(std::chrono::steady_clock::now() - measured).count();
+  std::cout << "CPU while out of descriptors: " << share * 100 << " %\n";
+  EXPECT_LT(share, 0.05) << "busy while out of descriptors";
+  EXPECT_EQ(ReadLog(program.LogText()).CountStartingWith("TCP-Fehler ("), 1u);
 
   held.clear();
   EXPECT_TRUE(ServedWithin(program.Port(), 15s)) << "the listener did not resume";
   EXPECT_EQ(program.WaitForDescriptorsAtMost(fdsBefore, 10s), fdsBefore) << "descriptors left behind";
   EXPECT_EQ(program.Stop(), 0) << program.Output();
+}
+
+TEST(Limits, StuckPeersNeverLockThePrintServerOut) {
+  ProgramUnderTest program;
+  ASSERT_TRUE(program.Start()) << program.Problem();
+  // Far more than the connections served, each connecting again as soon as it is closed.
+  const StuckPeers stuck(program.Port(), 200, 200);
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (!stuck.AllConnected() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(stuck.AllConnected());
+
+  for (int call = 1; call <= 10; ++call) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(CallNop(program.Port(), 2s), NopReply()) << "call " << call;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s) << "call " << call;
+  }
+  EXPECT_GT(stuck.Reopened(), 0u) << "the stuck peers never lost their place";
+  EXPECT_TRUE(program.Running());
 }
 
 }  // namespace

@@ -5,9 +5,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -37,24 +35,31 @@ long EnvNumber(const char* name, long fallback) {
   return error == std::errc() && *end == '\0' ? value : fallback;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-// Every accepted connection ends with one disconnect line; until they match, lines are due.
+// Every connection from the print server ends with one disconnect line; until they match,
+// lines are due. A refused peer gets no connection, so no disconnect line.
 LogReading SettledLog(const ProgramUnderTest& program) {
   const auto deadline = std::chrono::steady_clock::now() + 20s;
   for (;;) {
-    LogReading reading = ReadLog(ReadFile(program.LogPath()));
-    if (reading.CountStartingWith("Accept, Adresse: ") == reading.Count("TCP disconnect") ||
+    LogReading reading = ReadLog(program.LogText());
+    if (reading.Count("Accept, Adresse: 127.0.0.1") == reading.Count("TCP disconnect") ||
         std::chrono::steady_clock::now() >= deadline) {
       return reading;
     }
     std::this_thread::sleep_for(100ms);
   }
+}
+
+// The refused connections that the log counts instead of naming each one.
+std::size_t CountedRefusals(const LogReading& log) {
+  constexpr std::string_view kCounted = " weitere Verbindungen von 127.0.0.2 abgewiesen";
+  std::size_t total = 0;
+  for (const std::string& message : log.messages) {
+    if (!message.ends_with(kCounted)) continue;
+    std::size_t number = 0;
+    std::from_chars(message.data(), message.data() + message.size() - kCounted.size(), number);
+    total += number;
+  }
+  return total;
 }
 
 struct LogCounts {
@@ -77,7 +82,7 @@ TEST(Soak, MixedPeersLeaveTheProgramServingWithAnIntactLogAndNothingLeftBehind) 
   const long rssIdle = program.ResidentKiB();
 
   // Every path once before the baseline, so that first-use allocations do not count as growth.
-  RunMixed(program.Port(), 0, kWarmUp, kWorkers);
+  const PeerTally warmUp = RunMixed(program.Port(), 0, kWarmUp, kWorkers);
   ASSERT_EQ(CallNop(program.Port()), NopReply());
   const LogReading before = SettledLog(program);
   const long rssBefore = program.ResidentKiB();
@@ -121,10 +126,13 @@ TEST(Soak, MixedPeersLeaveTheProgramServingWithAnIntactLogAndNothingLeftBehind) 
   const std::size_t accepted = tally.Total(tally.connected) - refused;
   // The extra nop after the run is one more accepted connection.
   EXPECT_EQ(a.acceptedPeer - b.acceptedPeer, accepted + 1) << "accept lines lost";
-  EXPECT_EQ(a.refusedPeer - b.refusedPeer, refused);
-  EXPECT_EQ(a.anyAccept - b.anyAccept, accepted + 1 + refused) << "accept lines with a mangled address";
-  EXPECT_EQ(a.refusals - b.refusals, refused) << "refusal lines lost";
-  EXPECT_EQ(a.disconnects - b.disconnects, accepted + 1 + refused) << "connections never reported gone";
+  // The refused peer is named a few times a minute, each time with both lines.
+  const std::size_t minutes = static_cast<std::size_t>(seconds / 60) + 1;
+  EXPECT_LE(a.refusals - b.refusals, minutes * 3) << "refused peers fill the log";
+  EXPECT_EQ(a.refusedPeer - b.refusedPeer, a.refusals - b.refusals);
+  EXPECT_EQ(a.anyAccept - b.anyAccept, accepted + 1 + (a.refusedPeer - b.refusedPeer))
+      << "accept lines with a mangled address";
+  EXPECT_EQ(a.disconnects - b.disconnects, accepted + 1) << "connections never reported gone";
   const std::size_t surelyDecoded = tally.Of(tally.answered, PeerKind::ValidNop) +
                                     tally.Of(tally.answered, PeerKind::NeverReads) +
                                     tally.Of(tally.answered, PeerKind::OneBytePieces) + 1;
@@ -140,6 +148,10 @@ TEST(Soak, MixedPeersLeaveTheProgramServingWithAnIntactLogAndNothingLeftBehind) 
   EXPECT_EQ(brokenBlocks, 0u) << "received blocks cut apart in the log";
 
   EXPECT_EQ(program.Stop(), 0) << "the program did not end cleanly:\n" << program.Output();
+  // Every refused connection is in the log: named, or counted at the end at the latest.
+  const LogReading last = ReadLog(program.LogText());
+  EXPECT_EQ(last.Count(kRefusal) + CountedRefusals(last), refused + warmUp.Of(warmUp.connected, PeerKind::RefusedPeer))
+      << "refused connections missing from the log";
 }
 
 }  // namespace

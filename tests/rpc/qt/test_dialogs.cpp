@@ -259,6 +259,33 @@ class TestDialogs : public QObject {
     QCOMPARE(bench.host.events, events);
   }
 
+  void callsBeingServedKeepTheirSlotsAtTheLimit() {
+    Bench bench(std::chrono::milliseconds(20000));
+    QVERIFY(bench.listening);
+    std::vector<std::unique_ptr<PrintServerCall>> waiting;
+    std::unique_ptr<PrintServerCall> beyond;
+    bench.dialogs.Script(ScriptedDialogs::Held(UserDialogs::Answer::Yes, [&] {
+      while (waiting.size() + 1 < TcpListener::kMaxConnections) {
+        waiting.push_back(std::make_unique<PrintServerCall>(bench.port, ShowDialogBody("wartet", true)));
+      }
+      if (!beyond && bench.dispatcher->WaitingCalls() == waiting.size()) {
+        beyond = std::make_unique<PrintServerCall>(bench.port, NopBody());
+      }
+      return beyond && beyond->Done();
+    }));
+    for (int i = 1; i < TcpListener::kMaxConnections; ++i) {
+      bench.dialogs.Script(ScriptedDialogs::Answering(UserDialogs::Answer::Cancel));
+    }
+    PrintServerCall first(bench.port, ShowDialogBody(kText, true));
+    QTRY_VERIFY_WITH_TIMEOUT(first.Done() && bench.dispatcher->WaitingCalls() == 0, kLimitMs);
+    QCOMPARE(first.Result().bytes, kOkReply);
+    for (const auto& call : waiting) QCOMPARE(call->Result().bytes, kCancelReply);
+    QVERIFY(beyond->Result().closedByPeer);
+    QVERIFY(!beyond->Result().Answered());
+    QCOMPARE(bench.CountStartingWith("TCP-Fehler (192.0.2.1): accept: [10024] Too many open connections"), 1);
+    QCOMPARE(bench.dialogs.overran, 0);
+  }
+
   void peerGoneWhileItsDialogIsOpenGetsNothingAndCostsNothing() {
     Bench bench;
     QVERIFY(bench.listening);

@@ -172,27 +172,28 @@ class TestListener : public QObject {
     QVERIFY(bench.Has("TCP disconnect"));
   }
 
-  void connectionsBeyondTheLimitAreClosedAtOnce() {
+  void theLongestWaitingConnectionMakesRoomBeyondTheLimit() {
     Bench bench(std::chrono::milliseconds(20000));
     QVERIFY(bench.listening);
     std::vector<std::unique_ptr<PrintServerCall>> silent;
-    for (int i = 0; i < TcpListener::kMaxConnections; ++i) {
+    silent.push_back(std::make_unique<PrintServerCall>(bench.port, PrintServerCall::Raw{}));
+    QTRY_COMPARE_WITH_TIMEOUT(bench.CountStartingWith("Accept, Adresse: "), 1, kLimitMs);
+    while (silent.size() < TcpListener::kMaxConnections) {
       silent.push_back(std::make_unique<PrintServerCall>(bench.port, PrintServerCall::Raw{}));
     }
     QTRY_COMPARE_WITH_TIMEOUT(bench.CountStartingWith("Accept, Adresse: "), TcpListener::kMaxConnections,
                               kLimitMs);
-    PrintServerCall beyond(bench.port, NopBody());
-    QTRY_VERIFY_WITH_TIMEOUT(beyond.Done(), kLimitMs);
-    QVERIFY(beyond.Result().closedByPeer);
-    QVERIFY(!beyond.Result().Answered());
-    QCOMPARE(bench.CountStartingWith("TCP-Fehler (192.0.2.1): accept: [10024] "), 1);
 
+    PrintServerCall beyond(bench.port, NopBody());
+    QTRY_VERIFY_WITH_TIMEOUT(beyond.Done() && silent.front()->Done(), kLimitMs);
+    QCOMPARE(beyond.Result().bytes, kNopReply);
+    QVERIFY(silent.front()->Result().closedByPeer);
+    QVERIFY(!silent.front()->Result().Answered());
+    int stillOpen = 0;
+    for (const auto& call : silent) stillOpen += call->Done() ? 0 : 1;
+    QCOMPARE(stillOpen, TcpListener::kMaxConnections - 1);
+    QCOMPARE(bench.CountStartingWith("TCP-Fehler ("), 0);
     for (auto& call : silent) call->HangUp();
-    QTRY_COMPARE_WITH_TIMEOUT(bench.CountStartingWith("TCP disconnect"), TcpListener::kMaxConnections,
-                              kLimitMs);
-    PrintServerCall served(bench.port, NopBody());
-    QTRY_VERIFY_WITH_TIMEOUT(served.Done(), kLimitMs);
-    QCOMPARE(served.Result().bytes, kNopReply);
   }
 
   void portInUseIsReportedWithTheMessageBox() {
