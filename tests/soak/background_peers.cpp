@@ -18,6 +18,11 @@ using Clock = std::chrono::steady_clock;
 
 // A header that never ends: its request line, then one header line that goes on forever.
 constexpr std::string_view kTrickleStart = "POST /RPC2 HTTP/1.0\r\nX-Trickle: ";
+// The flood's own ports, below the system's range for its own choices: a flood of tens of
+// thousands of connections a second would otherwise use up that range, and the free ports
+// that other tests pick for their listeners would be taken before they listen.
+constexpr int kFirstFloodPort = 20000;
+constexpr int kLastFloodPort = 32000;
 
 }  // namespace
 
@@ -26,9 +31,11 @@ RefusedFlood::RefusedFlood(std::uint16_t port, int addresses, int clientsPerAddr
   for (int a = 0; a < addresses; ++a) {
     const std::string source = "127.0.0." + std::to_string(2 + a);
     for (int c = 0; c < clientsPerAddress; ++c) {
-      threads_.emplace_back([this, port, source, request] {
-        while (!stop_.load()) {
-          const PeerSocket socket = Connect(port, source, 1s);
+      // Each client of an address has ports of its own: c, c + clients, c + 2 * clients, ...
+      threads_.emplace_back([this, port, source, request, c, clientsPerAddress] {
+        for (int sourcePort = kFirstFloodPort + c; !stop_.load(); sourcePort += clientsPerAddress) {
+          if (sourcePort > kLastFloodPort) sourcePort = kFirstFloodPort + c;
+          const PeerSocket socket = Connect(port, source, 1s, static_cast<std::uint16_t>(sourcePort));
           if (!socket.Valid()) {
             std::this_thread::sleep_for(1ms);  // no busy loop while connecting fails
             continue;

@@ -68,15 +68,19 @@ void PeerSocket::Close() {
   fd_ = -1;
 }
 
-PeerSocket Connect(std::uint16_t port, std::string_view source, std::chrono::milliseconds timeout) {
+PeerSocket Connect(std::uint16_t port, std::string_view source, std::chrono::milliseconds timeout,
+                   std::uint16_t sourcePort) {
   PeerSocket socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (!socket.Valid()) return socket;
   const int on = 1;
   setsockopt(socket.Fd(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   SetTimeout(socket.Fd(), SO_SNDTIMEO, timeout);
   if (!source.empty()) {
+    // A port given is taken again and again.
+    if (sourcePort != 0) setsockopt(socket.Fd(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     sockaddr_in from{};
     from.sin_family = AF_INET;
+    from.sin_port = htons(sourcePort);
     if (inet_pton(AF_INET, std::string(source).c_str(), &from.sin_addr) != 1 ||
         bind(socket.Fd(), reinterpret_cast<const sockaddr*>(&from), sizeof from) != 0) {
       return PeerSocket();

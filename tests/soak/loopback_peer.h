@@ -31,10 +31,11 @@ class PeerSocket {
   int fd_ = -1;
 };
 
-// Connected to 127.0.0.1:port from the given local address (empty: the system's choice),
-// with Nagle off so that every send leaves as its own segment. Invalid on failure.
+// Connected to 127.0.0.1:port from the given local address and port (empty, 0: the
+// system's choice), with Nagle off so that every send leaves as its own segment. Invalid on
+// failure.
 PeerSocket Connect(std::uint16_t port, std::string_view source = {},
-                   std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+                   std::chrono::milliseconds timeout = std::chrono::milliseconds(5000), std::uint16_t sourcePort = 0);
 // False when the peer has gone (reset, closed) before all bytes were handed to the system.
 bool SendAll(const PeerSocket& socket, std::string_view bytes);
 // True once bytes (or the peer's close) wait to be read; nothing is read.
