@@ -36,26 +36,30 @@ Connection::~Connection() = default;
 void Connection::Start() {
   // The print server's request has usually arrived by now: no round through the event loop.
   OnReadable();
-  if (!gone_) Watch(readable_, QSocketNotifier::Read, &Connection::OnReadable);
+  if (!gone_ && !peerEnded_) Watch(readable_, QSocketNotifier::Read, &Connection::OnReadable);
 }
 
 std::string Connection::GetMessage() {
   // A full buffer had paused reading; now there is room again.
-  if (!gone_ && readable_) readable_->setEnabled(true);
+  if (!gone_ && readable_ && !peerEnded_) readable_->setEnabled(true);
   return std::exchange(received_, std::string());
 }
 
-void Connection::SendMessage(std::string_view bytes) {
-  if (!IsOpen()) return;
+bool Connection::SendMessage(std::string_view bytes) {
+  if (!IsOpen()) return false;
   if (!unsent_.empty()) {
     unsent_.append(bytes);  // behind what is still waiting, never beside it
-    return;
+    return true;
   }
   const StreamSocket::Transfer sent = socket_.Send(bytes);
-  if (sent.status == StreamSocket::Status::Failed) return Fail("send");
-  if (sent.bytes == bytes.size()) return;
+  if (sent.status == StreamSocket::Status::Failed) {
+    Fail("send");
+    return false;
+  }
+  if (sent.bytes == bytes.size()) return true;
   unsent_.assign(bytes.substr(sent.bytes));
   Watch(writable_, QSocketNotifier::Write, &Connection::OnWritable);
+  return true;
 }
 
 void Connection::Disconnect() {
@@ -89,14 +93,22 @@ void Connection::OnReadable() {
     case StreamSocket::Status::WouldBlock:
       return;
     case StreamSocket::Status::EndOfStream:
+      if (held_ && !closing_) {
+        // The request is complete: the peer has only shut down its sending side and waits
+        // for the reply. Nothing more can come, so nothing more is watched.
+        peerEnded_ = true;
+        Unwatch(readable_);
+        return;
+      }
       return Gone();  // the peer has closed: whatever it left unfinished ends here
     case StreamSocket::Status::Failed:
       return Fail("receive");
     case StreamSocket::Status::Done:
       break;
   }
-  // Once the exchange is over, later bytes mean nothing; reading on waits for the peer's close.
-  if (closing_) return;
+  // Once the call is decoded, later bytes mean nothing: they are read away unkept, so that
+  // a reset still shows, and reading on after the reply waits for the peer's close.
+  if (held_ || closing_) return;
   received_.append(buffer, got.bytes);
   owner_.OnReceived(*this);
 }

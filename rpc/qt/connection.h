@@ -64,12 +64,15 @@ class Connection : public QObject {
   // Everything waiting, at most kMaxBlock bytes.
   std::string GetMessage();
   // The whole reply; what the system does not take at once follows when it has room.
-  void SendMessage(std::string_view bytes);
+  // False when it cannot go out: the connection has gone or the send failed.
+  bool SendMessage(std::string_view bytes);
   // Graceful: what was sent reaches the peer, then the connection ends.
   void Disconnect();
   // Forced: at once, pending bytes dropped.
   void Abort();
   // The call is decoded and being served: its dialog may take as long as the user needs.
+  // Later bytes from the peer are dropped, and its end of stream is no disconnect: a peer
+  // that has shut down its sending side still reads the reply.
   void HoldOpen();
 
   // The listener's place for it.
@@ -99,6 +102,7 @@ class Connection : public QObject {
   std::string unsent_;          // the reply while the system has not taken all of it
   std::size_t unsentFrom_ = 0;  // how much of unsent_ the system has taken
   bool held_ = false;
+  bool peerEnded_ = false;  // its end of stream came while the call was held
   bool closing_ = false;
   bool gone_ = false;
 };

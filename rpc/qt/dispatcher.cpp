@@ -104,6 +104,8 @@ void Dispatcher::LTCPComponent1Receive(Connection* aSocket) {
   if (settings_.DebugOrLog) LogLine("Received: " + std::string(kCrLf) + "{" + block + "}");
   if (!call.ReceiveMessage(block)) {
     LogLine("Datenfehler bei TCP-Receive");
+    // The refusal is final: whatever else the peer sends is neither read nor logged.
+    aSocket->Abort();
     return;
   }
   if (!call.CallDecoded) return;
@@ -130,8 +132,8 @@ bool Dispatcher::Answerable(const QPointer<Connection>& connection) const {
   return !shutDown_ && connection && connection->IsOpen();
 }
 
-void Dispatcher::SendReply(Connection& connection, const std::string& body) {
-  connection.SendMessage(TRPCCall::BuildHttpHeader(static_cast<std::int32_t>(body.size())) + body);
+bool Dispatcher::SendReply(Connection& connection, const std::string& body) {
+  return connection.SendMessage(TRPCCall::BuildHttpHeader(static_cast<std::int32_t>(body.size())) + body);
 }
 
 void Dispatcher::Execute(const QPointer<Connection>& connection) {
@@ -196,12 +198,12 @@ bool Dispatcher::ShowDialog(const QPointer<Connection>& connection) {
     case UserDialogs::Answer::YesToAll: {
       const bool all = answer == UserDialogs::Answer::YesToAll;
       LogLine(all ? "Benutzer: OK + alle folgenden" : "Benutzer: OK");
-      // The cost counts only once the server has been told to print.
-      if (answerable) {
-        SendReply(*connection, connection->Call().BuildResponse("base64", "OK"));
+      // The cost counts only once the server has been told to print; and a Yes to all
+      // that reached nobody changes no more than a Yes that reached nobody.
+      if (answerable && SendReply(*connection, connection->Call().BuildResponse("base64", "OK"))) {
         host_.ConfirmedJob(cost);
+        if (all) AlleFolgendenOK = true;
       }
-      if (all) AlleFolgendenOK = true;
       break;
     }
     case UserDialogs::Answer::Cancel:

@@ -65,7 +65,8 @@ class Dispatcher : public QObject {
   bool ShowDialog(const QPointer<Connection>& connection);
   bool AskDatas(const QPointer<Connection>& connection);
   bool Answerable(const QPointer<Connection>& connection) const;
-  void SendReply(Connection& connection, const std::string& body);
+  // False when the reply could not go out: the peer has gone or reset.
+  bool SendReply(Connection& connection, const std::string& body);
   void LogLine(std::string_view text);
   // The counts of refused connections that were not logged one by one.
   void LogRefusedCounts(const std::vector<RefusedPeerLog::Unlogged>& counts);

@@ -67,5 +67,29 @@ TEST(RefusedPeers, AConnectFloodLeavesABoundedLogAndThePrintServerAnswered) {
   EXPECT_LT(added, 200u * 1024) << "the refused peers filled the log";
 }
 
+TEST(RefusedPeers, BytesAfterARefusedRequestAreNeitherReadNorLogged) {
+  ProgramUnderTest program;
+  ASSERT_TRUE(program.Start()) << program.Problem();
+  const std::size_t start = program.LogText().size();
+
+  const PeerSocket socket = Connect(program.Port(), {}, 1s);
+  ASSERT_TRUE(socket.Valid());
+  ASSERT_TRUE(SendAll(socket, "GET / HTTP/1.0\r\n\r\n"));
+  const auto refusedBy = Clock::now() + 10s;
+  while (program.LogText().find("Datenfehler bei TCP-Receive") == std::string::npos && Clock::now() < refusedBy) {
+    std::this_thread::sleep_for(20ms);
+  }
+  // 30 MB more, or as much as the program takes within 10 s.
+  const std::string megabyte(1 << 20, 'x');
+  const auto sendBy = Clock::now() + 10s;
+  int sent = 0;
+  while (sent < 30 && Clock::now() < sendBy && SendAll(socket, megabyte)) ++sent;
+  const std::size_t added = program.LogText().size() - start;
+  std::cout << sent << " MB taken after the refusal; log +" << added << " bytes\n";
+  EXPECT_LT(sent, 30) << "the connection stayed open after the refusal";
+  EXPECT_LT(added, 100u * 1024) << "bytes after the refusal were logged";
+  EXPECT_EQ(CallNop(program.Port()), NopReply());
+}
+
 }  // namespace
 }  // namespace qm::soak

@@ -91,6 +91,7 @@ void PrintServerCall::Run(std::uint16_t port) {
       break;
     }
   }
+  if (options_.halfClose) ::shutdown(fd, SHUT_WR);
   sent_.store(true);
 
   const auto deadline = Clock::now() + options_.replyTimeout;
@@ -111,6 +112,11 @@ void PrintServerCall::Run(std::uint16_t port) {
     }
     reply_.bytes.append(buffer, static_cast<std::size_t>(n));
     received_.store(reply_.bytes.size());
+  }
+  if (reset_.load()) {
+    // Closing with a zero linger time resets the connection instead of ending it.
+    const linger abort{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
   }
   ::close(fd);
 }

@@ -25,6 +25,8 @@ struct CallOptions {
   std::chrono::milliseconds pieceGap{20};
   // How long to wait for the workstation to answer and close.
   std::chrono::milliseconds replyTimeout{10000};
+  // After the request, shut down the sending side and only read (a half-close).
+  bool halfClose = false;
 };
 
 struct Reply {
@@ -58,6 +60,11 @@ class PrintServerCall {
   std::size_t BytesReceived() const { return received_.load(); }
   // The peer gives up: closes its side while still waiting for the answer.
   void HangUp() { hangUp_.store(true); }
+  // The peer is gone at once: it resets the connection while waiting for the answer.
+  void Reset() {
+    reset_.store(true);
+    hangUp_.store(true);
+  }
   // Waits for the call to end and gives its reply.
   const Reply& Result();
 
@@ -71,6 +78,7 @@ class PrintServerCall {
   std::atomic<bool> done_{false};
   std::atomic<bool> sent_{false};
   std::atomic<bool> hangUp_{false};
+  std::atomic<bool> reset_{false};
   std::atomic<std::size_t> received_{0};
   std::thread thread_;
 };

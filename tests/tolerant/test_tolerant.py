@@ -136,25 +136,21 @@ class TolerantOff(unittest.TestCase):
     def test_newer_clients_get_no_reply_while_the_print_server_is_served(self):
         program = harness.Quotamelder(self)  # no "Tolerant" key: off
         program.wait_answering()
-        nop_body = xmlrpc.client.dumps((), "nop")
-        dialog_body = xmlrpc.client.dumps((xmlrpc.client.Binary(balance_text("12,34").encode("utf-8")), False),
-                                          "showDialog")
         calls = {
-            "ServerProxy nop": (Background(lambda: proxy(program.port).nop()), nop_body),
-            "ServerProxy showDialog": (Background(lambda: show_dialog(program.port, balance_text("12,34"))),
-                                       dialog_body),
-            "mixed liberties": (Background(lambda: raw_exchange(program.port, MIXED)), MIXED_BODY.decode()),
+            "ServerProxy nop": Background(lambda: proxy(program.port).nop()),
+            "ServerProxy showDialog": Background(lambda: show_dialog(program.port, balance_text("12,34"))),
+            "mixed liberties": Background(lambda: raw_exchange(program.port, MIXED)),
         }
-        for name, (_, last_bytes) in calls.items():
-            # The refusal line quotes the refused block, which ends with the call's body.
-            harness.wait_for(f"the refusal of the {name} call",
-                             lambda: last_bytes + ")  p1:" in log_text(program))
-        # Refused calls are held, not answered, and open no box: the server's next call is answered.
+        # A refused call's connection is closed at its refusal, so each call ends soon (ServerProxy
+        # tries once more on a closed connection, and is refused again).
+        harness.wait_for("the end of the three refused calls", lambda: all(call.done() for call in calls.values()))
+        self.assertGreaterEqual(log_text(program).count("Fehler: Receive Message unklar(POST /RPC2 HTTP/1.1"), 3)
+        # Refused calls open no box: the server's next call is answered.
         self.assertIs(program.call("nop"), True)
         self.assertIs(program.call("quitApplication"), True)
         self.assertEqual(program.wait_exit(), 0, program.output())
 
-        for name, (call, _) in calls.items():
+        for name, call in calls.items():
             with self.subTest(name):
                 call.join()
                 if name == "mixed liberties":

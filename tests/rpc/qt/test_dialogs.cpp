@@ -242,7 +242,7 @@ class TestDialogs : public QObject {
     bench.dialogs.Script(ScriptedDialogs::Held(UserDialogs::Answer::Yes, [&] {
       if (!gone) gone = std::make_unique<PrintServerCall>(bench.port, ShowDialogBody("weg", true));
       if (!hungUp && bench.dispatcher->WaitingCalls() == 1) {
-        gone->HangUp();
+        gone->Reset();
         hungUp = true;
       }
       return hungUp && bench.Has("TCP disconnect");
@@ -286,20 +286,45 @@ class TestDialogs : public QObject {
     QCOMPARE(bench.dialogs.overran, 0);
   }
 
-  void peerGoneWhileItsDialogIsOpenGetsNothingAndCostsNothing() {
+  void peerThatLeavesWhileItsDialogIsOpen_data() {
+    QTest::addColumn<bool>("resets");  // else it only shuts down its sending side and reads on
+    QTest::addColumn<UserDialogs::Answer>("answer");
+    QTest::addColumn<bool>("answered");
+    QTest::newRow("a reset peer gets nothing and costs nothing") << true << UserDialogs::Answer::Yes << false;
+    QTest::newRow("a reset peer's Yes to all changes no more than its Yes")
+        << true << UserDialogs::Answer::YesToAll << false;
+    QTest::newRow("a half-closed peer still gets its answer") << false << UserDialogs::Answer::Yes << true;
+    QTest::newRow("a half-closed peer's Yes to all holds") << false << UserDialogs::Answer::YesToAll << true;
+  }
+  void peerThatLeavesWhileItsDialogIsOpen() {
+    QFETCH(bool, resets);
+    QFETCH(UserDialogs::Answer, answer);
+    QFETCH(bool, answered);
     Bench bench;
     QVERIFY(bench.listening);
+    bench.settings.AlleErlauben = 1;
     bench.host.cost = 150;
     std::unique_ptr<PrintServerCall> call;
-    bench.dialogs.Script(ScriptedDialogs::Held(UserDialogs::Answer::Yes, [&] {
-      call->HangUp();
-      return bench.Has("TCP disconnect");
+    QElapsedTimer sinceSent;
+    bench.dialogs.Script(ScriptedDialogs::Held(answer, [&] {
+      if (resets) {
+        call->Reset();
+        return bench.Has("TCP disconnect");
+      }
+      // Well past the moment at which a half-close used to end the connection.
+      if (!sinceSent.isValid() && call->Sent()) sinceSent.start();
+      return sinceSent.isValid() && sinceSent.elapsed() > 500;
     }));
-    call = std::make_unique<PrintServerCall>(bench.port, ShowDialogBody(kText, true));
-    QTRY_VERIFY_WITH_TIMEOUT(call->Done() && bench.dialogs.shown.size() == 1 && bench.Has("Benutzer: OK"),
-                             kLimitMs);
-    QVERIFY(!call->Result().Answered());
-    QCOMPARE(bench.host.events, ShowDialogEvents(kText));
+    CallOptions options;
+    options.halfClose = !resets;
+    call = std::make_unique<PrintServerCall>(bench.port, ShowDialogBody(kText, true), options);
+    QTRY_VERIFY_WITH_TIMEOUT(call->Done() && bench.CountStartingWith("Benutzer: OK") == 1, kLimitMs);
+    QCOMPARE(call->Result().bytes, answered ? kOkReply : std::string());
+    std::vector<std::string> events = ShowDialogEvents(kText);
+    if (answered) events.push_back("ConfirmedJob 150");
+    QCOMPARE(bench.host.events, events);
+    QCOMPARE(bench.dispatcher->AlleFolgendenOK, answered && answer == UserDialogs::Answer::YesToAll);
+    QCOMPARE(bench.dialogs.overran, 0);
     // Still serving.
     PrintServerCall next(bench.port, NopBody());
     QTRY_VERIFY_WITH_TIMEOUT(next.Done(), kLimitMs);
