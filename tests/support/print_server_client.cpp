@@ -91,6 +91,10 @@ void PrintServerCall::Run(std::uint16_t port) {
       break;
     }
   }
+  if (!options_.afterRequest.empty()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    SendAll(fd, options_.afterRequest);
+  }
   if (options_.halfClose) ::shutdown(fd, SHUT_WR);
   sent_.store(true);
 

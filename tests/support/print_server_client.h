@@ -27,6 +27,8 @@ struct CallOptions {
   std::chrono::milliseconds replyTimeout{10000};
   // After the request, shut down the sending side and only read (a half-close).
   bool halfClose = false;
+  // Sent a little after the request, while the answer is awaited.
+  std::string afterRequest;
 };
 
 struct Reply {
@@ -56,6 +58,7 @@ class PrintServerCall {
   PrintServerCall& operator=(const PrintServerCall&) = delete;
 
   bool Done() const { return done_.load(); }
+  // Everything is sent, afterRequest included.
   bool Sent() const { return sent_.load(); }
   std::size_t BytesReceived() const { return received_.load(); }
   // The peer gives up: closes its side while still waiting for the answer.

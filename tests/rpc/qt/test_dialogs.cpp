@@ -286,6 +286,27 @@ class TestDialogs : public QObject {
     QCOMPARE(bench.dialogs.overran, 0);
   }
 
+  void bytesAfterADecodedCallAreDroppedUnlogged() {
+    Bench bench;
+    QVERIFY(bench.listening);
+    std::unique_ptr<PrintServerCall> call;
+    QElapsedTimer sinceSent;
+    int receivedLines = 0;
+    bench.dialogs.Script(ScriptedDialogs::Held(UserDialogs::Answer::Yes, [&] {
+      if (!sinceSent.isValid()) receivedLines = bench.CountStartingWith("Received: ");
+      if (!sinceSent.isValid() && call->Sent()) sinceSent.start();
+      return sinceSent.isValid() && sinceSent.elapsed() > 300;
+    }));
+    CallOptions options;
+    options.afterRequest = std::string(1024 * 1024, 'x');
+    call = std::make_unique<PrintServerCall>(bench.port, ShowDialogBody(kText, true), options);
+    QTRY_VERIFY_WITH_TIMEOUT(call->Done(), kLimitMs);
+    QCOMPARE(call->Result().bytes, kOkReply);
+    QCOMPARE(bench.CountStartingWith("Received: "), receivedLines);
+    QCOMPARE(bench.CountStartingWith("Fehler: "), 0);
+    QCOMPARE(bench.CountStartingWith("Datenfehler"), 0);
+  }
+
   void peerThatLeavesWhileItsDialogIsOpen_data() {
     QTest::addColumn<bool>("resets");  // else it only shuts down its sending side and reads on
     QTest::addColumn<UserDialogs::Answer>("answer");
