@@ -2,17 +2,33 @@
 
 namespace qm {
 
+TRPCCall::AskColumn::AskColumn(const AskColumn& other)
+    : entries_(other.entries_ ? std::make_unique<std::array<std::string, kMaxAsk + 1>>(*other.entries_) : nullptr) {}
+
+TRPCCall::AskColumn& TRPCCall::AskColumn::operator=(const AskColumn& other) {
+  if (this != &other) *this = AskColumn(other);
+  return *this;
+}
+
+std::string& TRPCCall::AskColumn::operator[](std::size_t i) {
+  if (!entries_) entries_ = std::make_unique<std::array<std::string, kMaxAsk + 1>>();
+  return (*entries_)[i];
+}
+
+const std::string& TRPCCall::AskColumn::operator[](std::size_t i) const {
+  static const std::string kNeverWritten;
+  return entries_ ? (*entries_)[i] : kNeverWritten;
+}
+
 TRPCCall::TRPCCall(Log& log, bool tolerant) : log_(log), tolerant_(tolerant) {}
 
 void TRPCCall::ClearDecoded() {
   Befehl.clear();
   DialogText.clear();
   DialogConfirm.clear();
-  for (int i = 0; i <= kMaxAsk; ++i) {
-    AskLabel[i].clear();
-    AskName[i].clear();
-    AskValue[i].clear();
-  }
+  AskLabel.Clear();
+  AskName.Clear();
+  AskValue.Clear();
   AskAnz = 0;
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,27 @@ class TRPCCall {
   static constexpr std::size_t kMaxHeader = 64 * 1024;
   static constexpr std::int32_t kMaxContentLength = 1024 * 1024;
 
+  // Entries 1..kMaxAsk of one "askDatas" column; entry 0 is unused. The texts are made at
+  // the first write: a record is made for every connection, and most calls ask nothing.
+  class AskColumn {
+   public:
+    AskColumn() = default;
+    AskColumn(const AskColumn& other);
+    AskColumn& operator=(const AskColumn& other);
+    AskColumn(AskColumn&&) noexcept = default;
+    AskColumn& operator=(AskColumn&&) noexcept = default;
+    ~AskColumn() = default;
+
+    std::string& operator[](std::size_t i);
+    // An entry never written is the empty text.
+    const std::string& operator[](std::size_t i) const;
+    // Every entry back to the empty text.
+    void Clear() { entries_.reset(); }
+
+   private:
+    std::unique_ptr<std::array<std::string, kMaxAsk + 1>> entries_;
+  };
+
   // tolerant: also accept HTTP/1.1, header names in any case and order, any blank after
   // the colon and Content-Type parameters.
   explicit TRPCCall(Log& log, bool tolerant = false);
@@ -26,10 +48,9 @@ class TRPCCall {
   std::string Befehl;
   std::string DialogText;
   std::string DialogConfirm;
-  // Indexed 1..kMaxAsk; entry 0 is unused.
-  std::array<std::string, kMaxAsk + 1> AskLabel;
-  std::array<std::string, kMaxAsk + 1> AskName;
-  std::array<std::string, kMaxAsk + 1> AskValue;
+  AskColumn AskLabel;
+  AskColumn AskName;
+  AskColumn AskValue;
   std::int32_t AskAnz = 0;
   std::string PeerIP;
   std::string Header;
