@@ -110,12 +110,12 @@ void Dispatcher::LTCPComponent1Receive(Connection* aSocket) {
   }
   if (!call.CallDecoded) return;
   aSocket->HoldOpen();
-  const QPointer<Connection> connection(aSocket);
   if (call.Befehl == "nop" || call.Befehl == "quitApplication") {
-    Execute(connection);  // answered at once: nothing here opens a dialog
+    Answer(*aSocket);  // at once: nothing here opens a dialog
     return;
   }
   // Carried out from the event loop: a dialog's modal loop must never run inside readyRead.
+  const QPointer<Connection> connection(aSocket);
   QMetaObject::invokeMethod(this, [this, connection] { Execute(connection); }, Qt::QueuedConnection);
 }
 
@@ -136,15 +136,17 @@ bool Dispatcher::SendReply(Connection& connection, const std::string& body) {
   return connection.SendMessage(TRPCCall::BuildHttpHeader(static_cast<std::int32_t>(body.size())) + body);
 }
 
+void Dispatcher::Answer(Connection& connection) {
+  const bool quit = connection.Call().Befehl == "quitApplication";
+  SendReply(connection, connection.Call().BuildResponse("boolean", "1"));
+  connection.Disconnect();
+  if (quit) host_.CloseMainWindow();
+}
+
 void Dispatcher::Execute(const QPointer<Connection>& connection) {
   if (!Answerable(connection)) return;
   const std::string& befehl = connection->Call().Befehl;
-  if (befehl == "nop" || befehl == "quitApplication") {
-    const bool quit = befehl == "quitApplication";
-    SendReply(*connection, connection->Call().BuildResponse("boolean", "1"));
-    connection->Disconnect();
-    if (quit) host_.CloseMainWindow();
-  } else if (befehl == "showDialog" || befehl == "askDatas") {
+  if (befehl == "showDialog" || befehl == "askDatas") {
     waiting_.push_back(connection);
     ServeDialogs();
   } else {

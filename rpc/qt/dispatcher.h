@@ -59,6 +59,9 @@ class Dispatcher : public QObject {
   void LTCPComponent1Disconnect(Connection* aSocket);
 
  private:
+  // "nop" and "quitApplication".
+  void Answer(Connection& connection);
+  // "showDialog" and "askDatas", from the event loop.
   void Execute(const QPointer<Connection>& connection);
   void ServeDialogs();
   // Both return false when the dispatcher was destroyed while the dialog was open.
