@@ -63,6 +63,12 @@ TEST(Limits, ListenerResumesByItselfAfterRunningOutOfDescriptors) {
   constexpr int kLimit = 64;
   ProgramUnderTest program;
   ASSERT_TRUE(program.Start()) << program.Problem();
+  // The start-up timer's lines first: nothing of the start is left to run out of descriptors
+  // (the sanitizers' own checks need descriptors too).
+  const auto started = std::chrono::steady_clock::now() + 10s;
+  while (program.LogText().find("Konfig-Datei ") == std::string::npos && std::chrono::steady_clock::now() < started) {
+    std::this_thread::sleep_for(50ms);
+  }
   const rlimit limit{kLimit, kLimit};
   ASSERT_EQ(prlimit(program.Pid(), RLIMIT_NOFILE, &limit, nullptr), 0);
   const int fdsBefore = program.OpenDescriptors();
