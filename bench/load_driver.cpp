@@ -209,7 +209,8 @@ int main(int argc, char* argv[]) {
   }
   const std::size_t count = options.targets.size();
   const std::chrono::duration<double> turn(options.seconds / static_cast<double>(options.rounds));
-  for (Target& target : options.targets) Run(target, options, std::min(turn, std::chrono::duration<double>(0.2)), false);
+  for (Target& target : options.targets)
+    Run(target, options, std::min(turn, std::chrono::duration<double>(0.2)), false);
 
   std::vector<Usage> before;
   for (const Target& target : options.targets) before.push_back(ReadUsage(target.pid));
@@ -220,7 +221,8 @@ int main(int argc, char* argv[]) {
   std::vector<Usage> after;
   for (const Target& target : options.targets) after.push_back(ReadUsage(target.pid));
 
-  std::fputs("target                 calls/s   p50 us   p99 us   max ms    lost  server CPU us/call\n", stdout);
+  std::fputs("target                 calls/s   p50 us   p99 us   max ms    lost  server CPU us/call\n",
+             stdout);
   const bool background = options.floodAddresses > 0 || options.stuck > 0;
   std::vector<double> rates, medians, worst, cpu;
   for (std::size_t k = 0; k < count; ++k) {
@@ -235,11 +237,12 @@ int main(int argc, char* argv[]) {
                       : 0);
     std::string name = target.name;
     name.resize(18, ' ');
-    std::fputs((name + Padded(Fixed(rates[k], 0), 12) + Padded(Fixed(medians[k], 1), 9) +
-                Padded(Fixed(Percentile(target.latencyUs, 0.99), 1), 9) + Padded(Fixed(worst[k] / 1000, 1), 9) +
-                Padded(std::to_string(target.lost), 8) + Padded(cpu[k] > 0 ? Fixed(cpu[k], 1) : "-", 20) + "\n")
-                   .c_str(),
-               stdout);
+    std::fputs(
+        (name + Padded(Fixed(rates[k], 0), 12) + Padded(Fixed(medians[k], 1), 9) +
+         Padded(Fixed(Percentile(target.latencyUs, 0.99), 1), 9) + Padded(Fixed(worst[k] / 1000, 1), 9) +
+         Padded(std::to_string(target.lost), 8) + Padded(cpu[k] > 0 ? Fixed(cpu[k], 1) : "-", 20) + "\n")
+            .c_str(),
+        stdout);
   }
   for (std::size_t k = 1; k < count; ++k) {
     std::string line = options.targets[0].name + " against " + options.targets[k].name + ": throughput x" +

@@ -16,7 +16,9 @@ struct LocalAddress::State {
   bool running = false;
 };
 
-LocalAddress::LocalAddress(Lookup lookup) : state_(std::make_shared<State>(std::move(lookup))) { StartLookup(); }
+LocalAddress::LocalAddress(Lookup lookup) : state_(std::make_shared<State>(std::move(lookup))) {
+  StartLookup();
+}
 
 LocalAddress::~LocalAddress() = default;
 

@@ -3,7 +3,8 @@
 namespace qm {
 
 TRPCCall::AskColumn::AskColumn(const AskColumn& other)
-    : entries_(other.entries_ ? std::make_unique<std::array<std::string, kMaxAsk + 1>>(*other.entries_) : nullptr) {}
+    : entries_(other.entries_ ? std::make_unique<std::array<std::string, kMaxAsk + 1>>(*other.entries_)
+                              : nullptr) {}
 
 TRPCCall::AskColumn& TRPCCall::AskColumn::operator=(const AskColumn& other) {
   if (this != &other) *this = AskColumn(other);

@@ -44,7 +44,8 @@ class Connection : public QObject {
 
   // Takes ownership of the opened socket. The peer has idleLimit from now to complete its
   // request, and again to take the reply and close once the reply is out.
-  Connection(StreamSocket socket, ConnectionOwner& owner, Log& log, bool tolerant, std::chrono::milliseconds idleLimit);
+  Connection(StreamSocket socket, ConnectionOwner& owner, Log& log, bool tolerant,
+             std::chrono::milliseconds idleLimit);
   ~Connection() override;
 
   // The peer's IPv4 address as dotted decimal text.

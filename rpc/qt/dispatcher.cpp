@@ -23,7 +23,8 @@ Dispatcher::Dispatcher(Log& log, Settings& settings, UserDialogs& dialogs, Dispa
       dialogs_(dialogs),
       host_(host),
       ownAddress_(ownAddress),
-      LTCPComponent1(log, settings, idleLimit, [this](const std::string& peer) { return LTCPComponent1Check(peer); }) {
+      LTCPComponent1(log, settings, idleLimit,
+                     [this](const std::string& peer) { return LTCPComponent1Check(peer); }) {
   refusedCounts_.setSingleShot(true);
   connect(&refusedCounts_, &QTimer::timeout, this, [this] {
     LogRefusedCounts(refusedPeers_.TakeDue(RefusedPeerLog::Clock::now()));
@@ -65,8 +66,8 @@ bool Dispatcher::LTCPComponent1Check(const std::string& peerIP) {
   LogRefusedCounts(refusedPeers_.TakeDue(now));
   if (refusedPeers_.Refused(peerIP, now)) {
     LogLine("Accept, Adresse: " + peerIP);
-    LogLine("Die sendente Client IP (" + peerIP + ") stimmt nicht mit dem erwarteten Wert (" + settings_.DefClientIP +
-            ") überein. Die Verbindung wird deshalb beendet.");
+    LogLine("Die sendente Client IP (" + peerIP + ") stimmt nicht mit dem erwarteten Wert (" +
+            settings_.DefClientIP + ") überein. Die Verbindung wird deshalb beendet.");
   }
   if (!refusedCounts_.isActive()) ScheduleRefusedCounts();
   return false;

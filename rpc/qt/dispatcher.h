@@ -33,8 +33,9 @@ class Dispatcher : public QObject {
   static constexpr std::chrono::milliseconds kIdleLimit{120000};
 
   // ownAddress: the workstation's address for the error lines.
-  Dispatcher(Log& log, Settings& settings, UserDialogs& dialogs, DispatcherHost& host, LocalAddress& ownAddress,
-             std::chrono::milliseconds idleLimit = kIdleLimit, QObject* parent = nullptr);
+  Dispatcher(Log& log, Settings& settings, UserDialogs& dialogs, DispatcherHost& host,
+             LocalAddress& ownAddress, std::chrono::milliseconds idleLimit = kIdleLimit,
+             QObject* parent = nullptr);
   ~Dispatcher() override;
 
   bool Listen(quint16 port);

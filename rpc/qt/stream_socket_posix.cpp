@@ -14,10 +14,13 @@ constexpr qintptr kClosed = -1;
 
 }  // namespace
 
-StreamSocket::StreamSocket(qintptr descriptor, std::string peer) : descriptor_(descriptor), peer_(std::move(peer)) {}
+StreamSocket::StreamSocket(qintptr descriptor, std::string peer)
+    : descriptor_(descriptor), peer_(std::move(peer)) {}
 
 StreamSocket::StreamSocket(StreamSocket&& other) noexcept
-    : descriptor_(std::exchange(other.descriptor_, kClosed)), peer_(std::move(other.peer_)), error_(other.error_) {}
+    : descriptor_(std::exchange(other.descriptor_, kClosed)),
+      peer_(std::move(other.peer_)),
+      error_(other.error_) {}
 
 StreamSocket::~StreamSocket() { Close(); }
 

@@ -9,8 +9,8 @@
 
 namespace qm {
 
-TcpListener::TcpListener(Log& log, const Settings& settings, std::chrono::milliseconds idleLimit, PeerCheck admit,
-                         QObject* parent)
+TcpListener::TcpListener(Log& log, const Settings& settings, std::chrono::milliseconds idleLimit,
+                         PeerCheck admit, QObject* parent)
     : QObject(parent), log_(log), settings_(settings), idleLimit_(idleLimit), admit_(std::move(admit)) {
   rest_.setSingleShot(true);
   rest_.setInterval(kRestAfterExhaustion);
@@ -62,8 +62,9 @@ void TcpListener::OnIncoming() {
     // A refused peer is closed right here, before any of its bytes are read.
     if (!admit_(socket.PeerAddress())) continue;
     if (static_cast<int>(open_.size()) >= kMaxConnections && !MakeRoom()) {
-      Q_EMIT Failed(SocketErrorText("accept", WinsockNumber(EMFILE), QStringLiteral("Too many open connections")),
-                    nullptr);
+      Q_EMIT Failed(
+          SocketErrorText("accept", WinsockNumber(EMFILE), QStringLiteral("Too many open connections")),
+          nullptr);
       continue;
     }
     auto* connection = new Connection(std::move(socket), *this, log_, settings_.Tolerant, idleLimit_);
@@ -79,7 +80,8 @@ void TcpListener::OnIncoming() {
 
 bool TcpListener::MakeRoom() {
   // The one that has waited longest for its request; a call being served is never cut off.
-  const auto oldest = std::find_if(open_.begin(), open_.end(), [](const Connection* c) { return c->AwaitsRequest(); });
+  const auto oldest =
+      std::find_if(open_.begin(), open_.end(), [](const Connection* c) { return c->AwaitsRequest(); });
   if (oldest == open_.end()) return false;
   (*oldest)->Abort();
   return true;

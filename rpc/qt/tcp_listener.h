@@ -87,7 +87,7 @@ class TcpListener : public QObject, private ConnectionOwner {
   std::list<Connection*> open_;
   // Gone, deleted once their own calls have returned.
   std::vector<Connection*> gone_;
-  bool accepting_ = false;  // inside OnIncoming, which deletes the gone ones at its end
+  bool accepting_ = false;      // inside OnIncoming, which deletes the gone ones at its end
   bool acceptFailing_ = false;  // since the last accept that worked
   quint16 port_ = 0;
 };

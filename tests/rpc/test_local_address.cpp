@@ -39,7 +39,8 @@ TEST(LocalAddress, AskingWhileALookupHangsGivesNothingAtOnce) {
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < 100; ++i) EXPECT_EQ(address.Text(), "");
   EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
-  while (lookups.load() == 0 && std::chrono::steady_clock::now() - start < 10s) std::this_thread::sleep_for(1ms);
+  while (lookups.load() == 0 && std::chrono::steady_clock::now() - start < 10s)
+    std::this_thread::sleep_for(1ms);
   EXPECT_EQ(lookups.load(), 1) << "one lookup at a time";
   {
     const std::lock_guard<std::mutex> guard(lock);

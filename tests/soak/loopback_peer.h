@@ -35,7 +35,8 @@ class PeerSocket {
 // system's choice), with Nagle off so that every send leaves as its own segment. Invalid on
 // failure.
 PeerSocket Connect(std::uint16_t port, std::string_view source = {},
-                   std::chrono::milliseconds timeout = std::chrono::milliseconds(5000), std::uint16_t sourcePort = 0);
+                   std::chrono::milliseconds timeout = std::chrono::milliseconds(5000),
+                   std::uint16_t sourcePort = 0);
 // False when the peer has gone (reset, closed) before all bytes were handed to the system.
 bool SendAll(const PeerSocket& socket, std::string_view bytes);
 // True once bytes (or the peer's close) wait to be read; nothing is read.

@@ -66,7 +66,8 @@ std::string EnterNetworkWithDeadNameServer(const std::string& folder, int& nameS
   address.sin_family = AF_INET;
   address.sin_port = htons(53);
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (bind(nameServer, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return Failed("port 53");
+  if (bind(nameServer, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+    return Failed("port 53");
   return {};
 }
 

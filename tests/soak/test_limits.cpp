@@ -66,7 +66,8 @@ TEST(Limits, ListenerResumesByItselfAfterRunningOutOfDescriptors) {
   // The start-up timer's lines first: nothing of the start is left to run out of descriptors
   // (the sanitizers' own checks need descriptors too).
   const auto started = std::chrono::steady_clock::now() + 10s;
-  while (program.LogText().find("Konfig-Datei ") == std::string::npos && std::chrono::steady_clock::now() < started) {
+  while (program.LogText().find("Konfig-Datei ") == std::string::npos &&
+         std::chrono::steady_clock::now() < started) {
     std::this_thread::sleep_for(50ms);
   }
   const rlimit limit{kLimit, kLimit};
@@ -104,7 +105,8 @@ TEST(Limits, StuckPeersNeverLockThePrintServerOut) {
   // Far more than the connections served, each connecting again as soon as it is closed.
   const StuckPeers stuck(program.Port(), 200, 200);
   const auto deadline = std::chrono::steady_clock::now() + 30s;
-  while (!stuck.AllConnected() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+  while (!stuck.AllConnected() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(10ms);
   ASSERT_TRUE(stuck.AllConnected());
 
   for (int call = 1; call <= 10; ++call) {

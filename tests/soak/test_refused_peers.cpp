@@ -58,8 +58,8 @@ TEST(RefusedPeers, AConnectFloodLeavesABoundedLogAndThePrintServerAnswered) {
   std::sort(latencyMs.begin(), latencyMs.end());
   const double p99 = latencyMs.empty() ? 0 : latencyMs[(latencyMs.size() - 1) * 99 / 100];
   const double slowest = latencyMs.empty() ? 0 : latencyMs.back();
-  std::cout << floodConnections << " refused connections in 20 s; log +" << added << " bytes beside "
-            << calls << " calls of the print server, " << lost << " of them unanswered; call p99 " << p99
+  std::cout << floodConnections << " refused connections in 20 s; log +" << added << " bytes beside " << calls
+            << " calls of the print server, " << lost << " of them unanswered; call p99 " << p99
             << " ms, slowest " << slowest << " ms\n";
   EXPECT_GT(floodConnections, 1000u) << "no flood";
   EXPECT_EQ(lost, 0u) << "calls of the print server unanswered";
@@ -76,7 +76,8 @@ TEST(RefusedPeers, BytesAfterARefusedRequestAreNeitherReadNorLogged) {
   ASSERT_TRUE(socket.Valid());
   ASSERT_TRUE(SendAll(socket, "GET / HTTP/1.0\r\n\r\n"));
   const auto refusedBy = Clock::now() + 10s;
-  while (program.LogText().find("Datenfehler bei TCP-Receive") == std::string::npos && Clock::now() < refusedBy) {
+  while (program.LogText().find("Datenfehler bei TCP-Receive") == std::string::npos &&
+         Clock::now() < refusedBy) {
     std::this_thread::sleep_for(20ms);
   }
   // 30 MB more, or as much as the program takes within 10 s.

@@ -150,7 +150,8 @@ TEST(Soak, MixedPeersLeaveTheProgramServingWithAnIntactLogAndNothingLeftBehind) 
   EXPECT_EQ(program.Stop(), 0) << "the program did not end cleanly:\n" << program.Output();
   // Every refused connection is in the log: named, or counted at the end at the latest.
   const LogReading last = ReadLog(program.LogText());
-  EXPECT_EQ(last.Count(kRefusal) + CountedRefusals(last), refused + warmUp.Of(warmUp.connected, PeerKind::RefusedPeer))
+  EXPECT_EQ(last.Count(kRefusal) + CountedRefusals(last),
+            refused + warmUp.Of(warmUp.connected, PeerKind::RefusedPeer))
       << "refused connections missing from the log";
 }
 
