@@ -56,12 +56,16 @@ class Connection : public QObject {
   bool IsGone() const { return gone_; }
   // Still waiting for a complete request: may make room for a newer connection.
   bool AwaitsRequest() const { return !held_ && !closing_ && !gone_; }
+  // The header of its request is complete; only the body is still to come.
+  bool HasHeader() const { return call_.HeaderReceived; }
   // When the idle limit ends it; Clock::time_point::max() while its call is being served.
   Clock::time_point Deadline() const { return deadline_; }
 
   // Once, after the accept has been reported: reads what has already arrived, then waits
   // for the peer.
   void Start();
+  // Reads what has arrived since the last read, as a readable notice would have.
+  void ReadNow() { OnReadable(); }
   // Everything waiting, at most kMaxBlock bytes.
   std::string GetMessage();
   // The whole reply; what the system does not take at once follows when it has room.

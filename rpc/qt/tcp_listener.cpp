@@ -79,12 +79,28 @@ void TcpListener::OnIncoming() {
 }
 
 bool TcpListener::MakeRoom() {
-  // The one that has waited longest for its request; a call being served is never cut off.
-  const auto oldest =
-      std::find_if(open_.begin(), open_.end(), [](const Connection* c) { return c->AwaitsRequest(); });
-  if (oldest == open_.end()) return false;
-  (*oldest)->Abort();
-  return true;
+  // The one that has waited longest for its request, preferably one whose header is not even
+  // complete: a peer that sends nothing or trickles makes room before a print server whose
+  // body is on the way. A call being served is never cut off. Each round closes one, or finds
+  // one further on or served by now, which can happen only so often: the loop ends.
+  for (;;) {
+    Connection* chosen = nullptr;
+    for (Connection* connection : open_) {
+      if (!connection->AwaitsRequest() || (chosen != nullptr && connection->HasHeader())) continue;
+      chosen = connection;
+      if (!chosen->HasHeader()) break;
+    }
+    if (chosen == nullptr) return false;
+    // What it has sent since it was last read counts: the request of a connection accepted a
+    // moment ago may have arrived, to be read only in the next event-loop round.
+    const bool hadHeader = chosen->HasHeader();
+    chosen->ReadNow();
+    if (static_cast<int>(open_.size()) < kMaxConnections) return true;  // answered, or its peer closed
+    if (chosen->AwaitsRequest() && chosen->HasHeader() == hadHeader) {
+      chosen->Abort();
+      return true;
+    }
+  }
 }
 
 void TcpListener::Rest(ListenSocket::Status status) {

@@ -25,9 +25,9 @@ class TcpListener : public QObject, private ConnectionOwner {
   Q_OBJECT
 
  public:
-  // More simultaneous connections than the print server ever opens. Beyond it, the one that
-  // has waited longest for its request makes room; when every one is being served, the new
-  // one is closed.
+  // More simultaneous connections than the print server ever opens. Beyond it, one that is
+  // still waiting for its request makes room (see MakeRoom); when every one is being served,
+  // the new one is closed.
   static constexpr int kMaxConnections = 64;
   // Well above the connections served: a connect that overflows the queue costs its peer a
   // SYN retransmit, a second or more.

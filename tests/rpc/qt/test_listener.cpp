@@ -172,27 +172,31 @@ class TestListener : public QObject {
     QVERIFY(bench.Has("TCP disconnect"));
   }
 
-  void theLongestWaitingConnectionMakesRoomBeyondTheLimit() {
+  void aWaitingConnectionMakesRoomBeyondTheLimit() {
     Bench bench(std::chrono::milliseconds(20000));
     QVERIFY(bench.listening);
+    // The oldest has sent its header, the next oldest nothing; the rest nothing either.
+    const std::string header = RequestHeader("127.0.0.1", bench.port, NopBody().size());
+    PrintServerCall halfThere(bench.port, PrintServerCall::Raw{header, {}});
+    QTRY_VERIFY_WITH_TIMEOUT(bench.Has("... Header wurde empfangen"), kLimitMs);
+    PrintServerCall oldestSilent(bench.port, PrintServerCall::Raw{});
+    QTRY_COMPARE_WITH_TIMEOUT(bench.CountStartingWith("Accept, Adresse: "), 2, kLimitMs);
     std::vector<std::unique_ptr<PrintServerCall>> silent;
-    silent.push_back(std::make_unique<PrintServerCall>(bench.port, PrintServerCall::Raw{}));
-    QTRY_COMPARE_WITH_TIMEOUT(bench.CountStartingWith("Accept, Adresse: "), 1, kLimitMs);
-    while (silent.size() < TcpListener::kMaxConnections) {
+    while (silent.size() + 2 < TcpListener::kMaxConnections) {
       silent.push_back(std::make_unique<PrintServerCall>(bench.port, PrintServerCall::Raw{}));
     }
     QTRY_COMPARE_WITH_TIMEOUT(bench.CountStartingWith("Accept, Adresse: "), TcpListener::kMaxConnections,
                               kLimitMs);
 
     PrintServerCall beyond(bench.port, NopBody());
-    QTRY_VERIFY_WITH_TIMEOUT(beyond.Done() && silent.front()->Done(), kLimitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(beyond.Done() && oldestSilent.Done(), kLimitMs);
     QCOMPARE(beyond.Result().bytes, kNopReply);
-    QVERIFY(silent.front()->Result().closedByPeer);
-    QVERIFY(!silent.front()->Result().Answered());
-    int stillOpen = 0;
-    for (const auto& call : silent) stillOpen += call->Done() ? 0 : 1;
-    QCOMPARE(stillOpen, TcpListener::kMaxConnections - 1);
+    QVERIFY(oldestSilent.Result().closedByPeer);
+    QVERIFY(!oldestSilent.Result().Answered());
+    QVERIFY2(!halfThere.Done(), "a request half there made room before a silent peer");
+    for (const auto& call : silent) QVERIFY(!call->Done());
     QCOMPARE(bench.CountStartingWith("TCP-Fehler ("), 0);
+    halfThere.HangUp();
     for (auto& call : silent) call->HangUp();
   }
 
