@@ -245,6 +245,8 @@ int main(int argc, char* argv[]) {
         stdout);
   }
   for (std::size_t k = 1; k < count; ++k) {
+    // A target that answered nothing has no figures to compare with.
+    if (rates[0] <= 0 || rates[k] <= 0) continue;
     std::string line = options.targets[0].name + " against " + options.targets[k].name + ": throughput x" +
                        Fixed(rates[0] / rates[k], 2) + ", p50 latency x" + Fixed(medians[0] / medians[k], 2);
     if (cpu[0] > 0 && cpu[k] > 0) line += ", server CPU per call x" + Fixed(cpu[0] / cpu[k], 2);
