@@ -102,20 +102,25 @@ TEST(Limits, ListenerResumesByItselfAfterRunningOutOfDescriptors) {
 TEST(Limits, StuckPeersNeverLockThePrintServerOut) {
   ProgramUnderTest program;
   ASSERT_TRUE(program.Start()) << program.Problem();
-  // Far more than the connections served, each connecting again as soon as it is closed.
-  const StuckPeers stuck(program.Port(), 200, 200);
-  const auto deadline = std::chrono::steady_clock::now() + 30s;
-  while (!stuck.AllConnected() && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(10ms);
-  ASSERT_TRUE(stuck.AllConnected());
+  const int fdsBefore = program.OpenDescriptors();
+  {
+    // Far more than the connections served, each connecting again as soon as it is closed.
+    const StuckPeers stuck(program.Port(), 200, 200);
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!stuck.AllConnected() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_TRUE(stuck.AllConnected());
 
-  for (int call = 1; call <= 10; ++call) {
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(CallNop(program.Port(), 2s), NopReply()) << "call " << call;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s) << "call " << call;
+    for (int call = 1; call <= 10; ++call) {
+      const auto start = std::chrono::steady_clock::now();
+      EXPECT_EQ(CallNop(program.Port(), 2s), NopReply()) << "call " << call;
+      EXPECT_LT(std::chrono::steady_clock::now() - start, 2s) << "call " << call;
+    }
+    EXPECT_GT(stuck.Reopened(), 0u) << "the stuck peers never lost their place";
   }
-  EXPECT_GT(stuck.Reopened(), 0u) << "the stuck peers never lost their place";
-  EXPECT_TRUE(program.Running());
+  EXPECT_EQ(program.WaitForDescriptorsAtMost(fdsBefore, 10s), fdsBefore) << "descriptors left behind";
+  EXPECT_EQ(program.Stop(), 0) << program.Output();
 }
 
 }  // namespace
