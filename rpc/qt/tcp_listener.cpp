@@ -61,7 +61,10 @@ void TcpListener::OnIncoming() {
     StreamSocket socket(accepted.descriptor, std::move(accepted.peer));
     // A refused peer is closed right here, before any of its bytes are read.
     if (!admit_(socket.PeerAddress())) continue;
-    if (static_cast<int>(open_.size()) >= kMaxConnections && !MakeRoom()) {
+    const bool room = static_cast<int>(open_.size()) < kMaxConnections || MakeRoom();
+    // Making room reads a connection, whose call may have ended everything.
+    if (!socket_.IsListening()) break;
+    if (!room) {
       Q_EMIT Failed(
           SocketErrorText("accept", WinsockNumber(EMFILE), QStringLiteral("Too many open connections")),
           nullptr);
