@@ -20,14 +20,18 @@ CUT = "[gekürzt, ganze Länge: "
 
 
 def send_failed_body(program):
-    """The program's reply (none is due) once it has read the whole body and our end of stream."""
+    """The program's reply (none is due) until it closes the connection, which it does at the
+    refusal of the body, perhaps while the rest of it is still on the way (then by a reset)."""
     with socket.create_connection(("127.0.0.1", program.port), timeout=LIMIT) as sock:
-        sock.sendall(qmclient.build_header("127.0.0.1", program.port, len(FAILED_BODY)))
-        sock.sendall(FAILED_BODY)
-        sock.shutdown(socket.SHUT_WR)
         chunks = []
-        while chunk := sock.recv(65536):
-            chunks.append(chunk)
+        try:
+            sock.sendall(qmclient.build_header("127.0.0.1", program.port, len(FAILED_BODY)))
+            sock.sendall(FAILED_BODY)
+            sock.shutdown(socket.SHUT_WR)
+            while chunk := sock.recv(65536):
+                chunks.append(chunk)
+        except (BrokenPipeError, ConnectionResetError):
+            pass
         return b"".join(chunks)
 
 
