@@ -29,6 +29,8 @@ std::string LocalAddress::Text() {
 }
 
 void LocalAddress::StartLookup() {
+  // Set before the thread exists: a lookup that ends at once must find it set.
+  state_->running = true;
   try {
     // Detached: a lookup that hangs must hold up neither the program nor its end.
     std::thread([state = state_] {
@@ -37,9 +39,9 @@ void LocalAddress::StartLookup() {
       state->text = std::move(text);
       state->running = false;
     }).detach();
-    state_->running = true;
   } catch (const std::system_error&) {
     // No thread to be had now: the text stays empty, and the next question tries again.
+    state_->running = false;
   }
 }
 

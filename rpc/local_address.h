@@ -27,6 +27,7 @@ class LocalAddress {
 
  private:
   struct State;
+  // With the lock held, or before any lookup runs.
   void StartLookup();
 
   std::shared_ptr<State> state_;
