@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "app/version.h"
+#include "base/version.h"
 
 namespace qm {
 

@@ -3,16 +3,13 @@
 #include <algorithm>
 
 #include "app/int_conversion.h"
-#include "rpc/xml_help.h"
+#include "base/text.h"
 
 namespace qm {
 
 namespace {
 
-unsigned char Lower(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
-}
+unsigned char Lower(char c) { return static_cast<unsigned char>(AsciiLower(c)); }
 
 std::string_view StripQuotes(std::string_view value) {
   if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {

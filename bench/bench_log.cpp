@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app/log.h"
-#include "app/regional.h"
+#include "base/log.h"
+#include "base/regional.h"
 
 namespace {
 

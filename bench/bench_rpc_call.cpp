@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "rpc/rpc_call.h"
-#include "rpc/xml_help.h"
+#include "base/base64.h"
 
 namespace {
 

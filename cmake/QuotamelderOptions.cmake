@@ -60,6 +60,7 @@ endfunction()
 find_program(CLANG_FORMAT clang-format)
 if(CLANG_FORMAT)
   file(GLOB_RECURSE quotamelder_format_sources CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/base/*.cpp ${PROJECT_SOURCE_DIR}/base/*.h
     ${PROJECT_SOURCE_DIR}/app/*.cpp ${PROJECT_SOURCE_DIR}/app/*.h
     ${PROJECT_SOURCE_DIR}/rpc/*.cpp ${PROJECT_SOURCE_DIR}/rpc/*.h
     ${PROJECT_SOURCE_DIR}/quota/*.cpp ${PROJECT_SOURCE_DIR}/quota/*.h

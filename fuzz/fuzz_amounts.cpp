@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "quota/amounts.h"
-#include "rpc/xml_help.h"
+#include "base/text.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "rpc/xml_help.h"
+#include "base/base64.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "rpc/rpc_call.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "quota/about_text.h"
 
-#include "app/version.h"
+#include "base/version.h"
 
 namespace qm {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/regional.h"
+#include "base/regional.h"
 
 namespace qm {
 

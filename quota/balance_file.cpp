@@ -1,7 +1,7 @@
 #include "quota/balance_file.h"
 
-#include "app/text_file.h"
-#include "rpc/xml_help.h"
+#include "base/text_file.h"
+#include "base/text.h"
 
 namespace qm {
 

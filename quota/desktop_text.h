@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/regional.h"
+#include "base/regional.h"
 
 namespace qm {
 

@@ -3,7 +3,7 @@
 #include <limits>
 #include <optional>
 
-#include "rpc/xml_help.h"
+#include "base/text.h"
 
 namespace qm {
 

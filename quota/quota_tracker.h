@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/regional.h"
+#include "base/regional.h"
 #include "quota/amounts.h"
 
 namespace qm {

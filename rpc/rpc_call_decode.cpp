@@ -7,7 +7,8 @@
 
 #include "rpc/rpc_call.h"
 #include "rpc/rpc_call_text.h"
-#include "rpc/xml_help.h"
+#include "base/text.h"
+#include "base/base64.h"
 
 namespace qm {
 
@@ -15,14 +16,6 @@ namespace {
 
 constexpr std::string_view kBase64Open = "<value><base64>";
 constexpr std::string_view kBase64Close = "</base64></value>";
-
-std::string Lowered(std::string_view text) {
-  std::string out(text);
-  for (char& ch : out) {
-    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + ('a' - 'A'));
-  }
-  return out;
-}
 
 constexpr std::string_view kNameOpen = "<name>";
 constexpr std::string_view kNameClose = "</name>";

@@ -5,7 +5,7 @@
 
 #include "rpc/rpc_call.h"
 #include "rpc/rpc_call_text.h"
-#include "rpc/xml_help.h"
+#include "base/text.h"
 
 namespace qm {
 

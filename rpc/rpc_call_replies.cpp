@@ -1,8 +1,8 @@
 // The reply bytes are fixed texts the peer's XML-RPC reader receives as they are, blanks included.
-#include "app/version.h"
+#include "base/version.h"
 #include "rpc/rpc_call.h"
 #include "rpc/rpc_call_text.h"
-#include "rpc/xml_help.h"
+#include "base/base64.h"
 
 namespace qm {
 

@@ -50,45 +50,6 @@ std::optional<std::string_view> CutScanner::Next() {
   return between;
 }
 
-namespace {
-
-char Lower(char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch + ('a' - 'A')) : ch; }
-
-}  // namespace
-
-std::size_t FindLowered(std::string_view text, std::string_view loweredNeedle) {
-  if (loweredNeedle.empty()) return 0;
-  if (text.size() < loweredNeedle.size()) return std::string_view::npos;
-  const char first = loweredNeedle.front();
-  const bool firstHasCapital = first >= 'a' && first <= 'z';
-  const std::size_t last = text.size() - loweredNeedle.size();
-  std::size_t i = 0;
-  while (i <= last) {
-    if (!firstHasCapital) {
-      // The markers begin with '<', which has no capital: let memchr skip to candidates.
-      const void* hit = std::memchr(text.data() + i, first, last - i + 1);
-      if (hit == nullptr) return std::string_view::npos;
-      i = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
-    } else if (Lower(text[i]) != first) {
-      ++i;
-      continue;
-    }
-    std::size_t k = 1;
-    while (k < loweredNeedle.size() && Lower(text[i + k]) == loweredNeedle[k]) ++k;
-    if (k == loweredNeedle.size()) return i;
-    ++i;
-  }
-  return std::string_view::npos;
-}
-
-bool EqualsLowered(std::string_view text, std::string_view loweredWord) {
-  if (text.size() != loweredWord.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (Lower(text[i]) != loweredWord[i]) return false;
-  }
-  return true;
-}
-
 std::string Decimal(std::int64_t value) {
   std::array<char, 24> digits{};
   const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value);

@@ -34,13 +34,6 @@ class CutScanner {
   bool done_ = false;
 };
 
-// The first position of needle in text with the capitals A to Z of text taken as small letters;
-// needle must already be in small letters.
-std::size_t FindLowered(std::string_view text, std::string_view loweredNeedle);
-
-// True when text equals the small-letter word with the capitals A to Z of text taken as small.
-bool EqualsLowered(std::string_view text, std::string_view loweredWord);
-
 // Decimal text without leading zeros.
 std::string Decimal(std::int64_t value);
 

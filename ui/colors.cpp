@@ -1,6 +1,6 @@
 #include "ui/colors.h"
 
-#include "app/settings.h"
+#include "base/settings.h"
 
 namespace qm {
 

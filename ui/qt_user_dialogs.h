@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "rpc/qt/user_dialogs.h"
+#include "rpc/user_dialogs.h"
 #include "ui/u_ask.h"
 
 class QDialog;

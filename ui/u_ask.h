@@ -7,7 +7,7 @@
 #include <array>
 #include <string>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "rpc/rpc_call.h"
 
 namespace qm {

@@ -9,10 +9,10 @@
 #include <memory>
 #include <string_view>
 
-#include "app/log.h"
-#include "app/settings.h"
+#include "base/log.h"
+#include "base/settings.h"
 #include "quota/quota_tracker.h"
-#include "rpc/local_address.h"
+#include "base/local_address.h"
 #include "ui/prompts.h"
 
 namespace qm {

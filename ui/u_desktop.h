@@ -4,8 +4,8 @@
 #include <QWidget>
 #include <functional>
 
-#include "app/regional.h"
-#include "app/settings.h"
+#include "base/regional.h"
+#include "base/settings.h"
 #include "quota/quota_tracker.h"
 
 namespace qm {

@@ -5,7 +5,7 @@
 
 #include "app/config_report.h"
 #include "app/qt/config_folders.h"
-#include "app/regional.h"
+#include "base/regional.h"
 
 namespace qm {
 

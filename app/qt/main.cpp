@@ -2,14 +2,14 @@
 #include <cstdio>
 
 #include "app/command_line.h"
-#include "app/log.h"
+#include "base/log.h"
 #include "app/qt/check_config.h"
 #include "app/qt/display_start.h"
 #include "app/qt/main_form.h"
 #include "app/qt/program_icon.h"
 #include "app/qt/single_instance.h"
 #include "app/qt/termination_signals.h"
-#include "app/regional.h"
+#include "base/regional.h"
 #include "quota/qt/show_about.h"
 #include "ui/masked_text_accessibility.h"
 #include "ui/u_ask.h"

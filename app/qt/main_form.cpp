@@ -5,14 +5,15 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "app/configuration.h"
 #include "app/qt/config_folders.h"
 #include "app/qt/tray_host.h"
-#include "app/version.h"
+#include "base/version.h"
 #include "quota/balance_file.h"
 #include "quota/qt/message_box.h"
 #include "quota/qt/show_about.h"
 #include "rpc/qt/dispatcher.h"
-#include "rpc/qt/user_dialogs.h"
+#include "rpc/user_dialogs.h"
 #include "ui/colors.h"
 #include "ui/u_debug.h"
 #include "ui/u_desktop.h"

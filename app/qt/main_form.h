@@ -9,13 +9,13 @@
 #include <memory>
 #include <string>
 
-#include "app/log.h"
-#include "app/settings.h"
+#include "base/log.h"
+#include "base/settings.h"
 #include "app/qt/tray_lights.h"
 #include "quota/quota_tracker.h"
-#include "rpc/local_address.h"
-#include "rpc/local_ip.h"
-#include "rpc/qt/dispatcher_host.h"
+#include "base/local_address.h"
+#include "base/local_ip.h"
+#include "rpc/dispatcher_host.h"
 
 namespace qm {
 

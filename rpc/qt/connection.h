@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "rpc/qt/stream_socket.h"
 #include "rpc/rpc_call.h"
 

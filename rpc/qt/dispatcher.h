@@ -11,12 +11,12 @@
 #include <string_view>
 #include <vector>
 
-#include "app/log.h"
-#include "app/settings.h"
-#include "rpc/local_address.h"
-#include "rpc/qt/dispatcher_host.h"
+#include "base/log.h"
+#include "base/settings.h"
+#include "base/local_address.h"
+#include "rpc/dispatcher_host.h"
 #include "rpc/qt/tcp_listener.h"
-#include "rpc/qt/user_dialogs.h"
+#include "rpc/user_dialogs.h"
 #include "rpc/refused_peer_log.h"
 
 namespace qm {

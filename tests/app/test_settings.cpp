@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/regional.h"
-#include "app/settings.h"
+#include "base/regional.h"
+#include "app/configuration.h"
 
 namespace qm {
 namespace {

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/log.h"
-#include "app/regional.h"
+#include "base/log.h"
+#include "base/regional.h"
 
 namespace qm::test {
 

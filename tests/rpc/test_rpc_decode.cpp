@@ -7,7 +7,8 @@
 
 #include "rpc/rpc_call.h"
 #include "rpc/rpc_call_text.h"
-#include "rpc/xml_help.h"
+#include "base/text.h"
+#include "base/base64.h"
 #include "rpc_test_support.h"
 
 namespace qm {

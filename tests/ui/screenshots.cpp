@@ -6,9 +6,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/log.h"
-#include "app/regional.h"
-#include "app/settings.h"
+#include "base/log.h"
+#include "base/regional.h"
+#include "base/settings.h"
 #include "quota/qt/show_about.h"
 #include "quota/quota_tracker.h"
 #include "rpc/rpc_call.h"

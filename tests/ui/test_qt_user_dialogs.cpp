@@ -4,8 +4,8 @@
 #include <QScreen>
 #include <QtTest>
 
-#include "app/log.h"
-#include "app/regional.h"
+#include "base/log.h"
+#include "base/regional.h"
 #include "quota/qt/message_box.h"
 #include "quota/qt/show_about.h"
 #include "rpc/rpc_call.h"

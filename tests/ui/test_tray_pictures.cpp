@@ -1,7 +1,7 @@
 #include <QImageWriter>
 #include <QtTest>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "ui/colors.h"
 #include "ui/tray_pictures.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/log.h"
-#include "app/regional.h"
+#include "base/log.h"
+#include "base/regional.h"
 #include "rpc/rpc_call.h"
 #include "tests/ui/modal_probe.h"
 #include "ui/u_ask.h"

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "app/regional.h"
-#include "app/settings.h"
+#include "base/regional.h"
+#include "base/settings.h"
 #include "quota/quota_tracker.h"
-#include "rpc/local_address.h"
+#include "base/local_address.h"
 #include "ui/prompts.h"
 #include "tests/ui/no_view.h"
 #include "ui/u_debug.h"

@@ -3,8 +3,8 @@
 #include <QScreen>
 #include <QtTest>
 
-#include "app/regional.h"
-#include "app/settings.h"
+#include "base/regional.h"
+#include "base/settings.h"
 #include "quota/quota_tracker.h"
 #include "ui/colors.h"
 #include "tests/ui/no_view.h"

@@ -8,12 +8,12 @@
 #include <string_view>
 #include <vector>
 
-#include "app/log.h"
-#include "app/regional.h"
-#include "app/settings.h"
-#include "rpc/local_address.h"
+#include "base/log.h"
+#include "base/regional.h"
+#include "base/settings.h"
+#include "base/local_address.h"
 #include "rpc/qt/dispatcher.h"
-#include "rpc/qt/dispatcher_host.h"
+#include "rpc/dispatcher_host.h"
 #include "tests/rpc/qt/scripted_dialogs.h"
 #include "tests/support/print_server_client.h"
 

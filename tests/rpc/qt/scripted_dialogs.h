@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "rpc/qt/user_dialogs.h"
+#include "rpc/user_dialogs.h"
 
 namespace qm::test {
 

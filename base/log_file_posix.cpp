@@ -10,7 +10,7 @@
 #include <chrono>
 #include <utility>
 
-#include "app/log_file.h"
+#include "base/log_file.h"
 
 namespace qm {
 

@@ -1,21 +1,9 @@
-#include "rpc/xml_help.h"
+#include "base/base64.h"
 
 #include <array>
-#include <charconv>
 #include <cstdint>
-#include <optional>
 
 namespace qm {
-
-std::string TextBetween(std::string_view text, std::string_view startMarker, std::string_view endMarker) {
-  if (startMarker.empty() || text.empty()) return {};
-  const std::size_t start = text.find(startMarker);
-  if (start == std::string_view::npos) return {};
-  const std::string_view rest = text.substr(start + startMarker.size());
-  // The end marker counts only after the start marker.
-  const std::size_t end = endMarker.empty() ? std::string_view::npos : rest.find(endMarker);
-  return std::string(end == std::string_view::npos ? rest : rest.substr(0, end));
-}
 
 namespace {
 
@@ -104,68 +92,6 @@ std::string Base64ToStr(std::string_view text) {
   }
   out.resize(static_cast<std::size_t>(o - out.data()));
   return out;
-}
-
-std::string NormDecimal(std::string_view text, const RegionalSettings& regional) {
-  std::string out(text);
-  std::size_t mark = out.find('.');
-  if (mark == std::string::npos) mark = out.find(',');
-  if (mark != std::string::npos) out[mark] = regional.DecimalSeparator;
-  return out;
-}
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32) text.remove_prefix(1);
-  while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32) text.remove_suffix(1);
-  return text;
-}
-
-namespace {
-
-// An empty part or one beyond the signed 32-bit range counts as 256, so it fails the check.
-std::int64_t PartValue(std::string_view part) {
-  std::int32_t value = 0;
-  const auto [ptr, ec] = std::from_chars(part.data(), part.data() + part.size(), value);
-  if (part.empty() || ec != std::errc() || ptr != part.data() + part.size()) return 256;
-  return value;
-}
-
-// The four numbers of a dotted address, or nothing when the text is none.
-std::optional<std::array<std::int64_t, 4>> DottedParts(std::string_view address) {
-  const std::string_view text = Trim(address);
-  int dots = 0;
-  for (const char ch : text) {
-    if (ch == '.') {
-      ++dots;
-    } else if (ch < '0' || ch > '9') {
-      return std::nullopt;
-    }
-  }
-  if (dots != 3) return std::nullopt;
-  std::array<std::int64_t, 4> parts{};
-  std::size_t from = 0;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    const std::size_t dot = i < 3 ? text.find('.', from) : text.size();
-    parts[i] = PartValue(text.substr(from, dot - from));
-    if (parts[i] > 255) return std::nullopt;
-    from = dot + 1;
-  }
-  return parts;
-}
-
-}  // namespace
-
-bool ValidIP(std::string_view address) { return DottedParts(address).has_value(); }
-
-std::string CanonicalIP(std::string_view address) {
-  const auto parts = DottedParts(address);
-  if (!parts) return {};
-  std::string text;
-  for (const std::int64_t part : *parts) {
-    if (!text.empty()) text += '.';
-    text += std::to_string(part);
-  }
-  return text;
 }
 
 }  // namespace qm

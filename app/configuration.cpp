@@ -1,14 +1,14 @@
-#include "app/settings.h"
+#include "app/configuration.h"
 
 #include <algorithm>
 #include <cstdio>
 
 #include "app/ini_file.h"
 #include "app/int_conversion.h"
-#include "app/log.h"
-#include "app/text_file.h"
+#include "base/log.h"
+#include "base/text_file.h"
 #include "quota/amounts.h"
-#include "rpc/xml_help.h"
+#include "base/address.h"
 
 namespace qm {
 

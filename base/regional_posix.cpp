@@ -5,7 +5,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "app/regional.h"
+#include "base/regional.h"
 
 namespace qm {
 

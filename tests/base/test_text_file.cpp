@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sys/stat.h>
 
-#include "app/text_file.h"
+#include "base/text_file.h"
 
 namespace qm {
 namespace {

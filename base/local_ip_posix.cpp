@@ -1,4 +1,4 @@
-#include "rpc/local_ip.h"
+#include "base/local_ip.h"
 
 #include <netdb.h>
 #include <netinet/in.h>

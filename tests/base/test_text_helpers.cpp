@@ -2,8 +2,10 @@
 
 #include <string>
 
-#include "rpc/local_ip.h"
-#include "rpc/xml_help.h"
+#include "base/local_ip.h"
+#include "base/text.h"
+#include "base/base64.h"
+#include "base/address.h"
 
 namespace qm {
 namespace {

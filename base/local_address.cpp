@@ -1,4 +1,4 @@
-#include "rpc/local_address.h"
+#include "base/local_address.h"
 
 #include <mutex>
 #include <system_error>

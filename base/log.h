@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/log_file.h"
-#include "app/regional.h"
+#include "base/log_file.h"
+#include "base/regional.h"
 
 namespace qm {
 

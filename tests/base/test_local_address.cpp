@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "rpc/local_address.h"
+#include "base/local_address.h"
 
 namespace qm {
 namespace {

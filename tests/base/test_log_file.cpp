@@ -17,7 +17,7 @@
 #include <string>
 #include <thread>
 
-#include "app/log_file.h"
+#include "base/log_file.h"
 
 namespace qm {
 namespace {
