@@ -64,20 +64,27 @@ class TMainForm1 : public QWidget, public QuotaView, public DispatcherHost {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
-  void ReadConfigurationStep();
-  void BuildMenu();
-  void ReadBalanceFileStep();
   void SetMainFormColors();
+
+  // Start-up and shut-down (main_form_startup.cpp): FormCreate's steps in their order.
+  void ReadConfigurationStep();
+  void ShowDesktopWindowStep();
+  void OpenListenerStep();
+  void ReadBalanceFileStep();
+  void Report(const std::string& text);
   void Timer1Timer();
+  void FormClose();
+
+  // The tray icons and the menu (main_form_tray_menu.cpp).
+  void BuildTrayAndMenu();
+  void ShowMenuEntries();
+  void RefreshBalanceEntry();
+  void WatchForTray();
   void MenuItem1Click();
   void MenuItem2Click();
   void MenuItem3Click();
   void MenuItem4Click();
   void MenuItem5Click();
-  void FormClose();
-  void Report(const std::string& text);
-  void RefreshBalanceEntry();
-  void WatchForTray();
 
   const RegionalSettings& regional_;
   Log& log_;

@@ -1,0 +1,147 @@
+// Start-up and shut-down of the main window: the steps of FormCreate in their order, the
+// start-up timer that hands the collected lines to the log, and FormClose.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <QCoreApplication>
+
+#include "app/configuration.h"
+#include "app/qt/config_folders.h"
+#include "app/qt/main_form.h"
+#include "app/qt/tray_host.h"
+#include "quota/balance_file.h"
+#include "rpc/qt/dispatcher.h"
+#include "rpc/user_dialogs.h"
+#include "ui/tray_pictures.h"
+#include "ui/u_debug.h"
+#include "ui/u_desktop.h"
+
+namespace qm {
+
+namespace {
+
+constexpr int kDesignedPort = 7654;
+
+}  // namespace
+
+void TMainForm1::FormCreate(UserDialogs& dialogs, TDebugForm& debugForm) {
+  dialogs_ = &dialogs;
+  debugForm_ = &debugForm;
+  DForm = std::make_unique<TDForm>(settings_, quota_, regional_, [this] { ShowQuotaMessage(); });
+  MainFormVisible = false;
+  KonfigMeldung.clear();
+  BalanceMeldung.clear();
+  ListenMeldung.clear();
+
+  ReadConfigurationStep();
+  // A message box of start-up runs the event loop: the program may have been closed in it.
+  if (closed_) return;
+  ShowMenuEntries();
+  ShowDesktopWindowStep();
+  OpenListenerStep();
+  if (closed_) return;
+  if (!settings_.BDateiPfad.empty()) ReadBalanceFileStep();
+  if (closed_) return;
+  DForm->RefreshQuota();
+  if (settings_.DebugOrLog) Timer1.start();
+  if (!settings_.logDateiPfad.empty()) {
+    log_.WriteLogFile("Quotamelder ist gestartet ... Port: " + std::to_string(LTCPComponent1->Port()) +
+                      " IP: " + ownAddress_.Text());
+  }
+}
+
+void TMainForm1::ReadConfigurationStep() {
+  const std::vector<std::string> folders = ConfigFolders();
+  Configuration configuration = ReadConfiguration(folders, regional_);
+  if (!configuration.fileFound) dialogs_->ShowMessage(configuration.missingMessage);
+  settings_ = std::move(configuration.settings);
+  KonfigMeldung = std::move(configuration.KonfigMeldung);
+  log_.Configure(settings_.Debug != 0, settings_.logDateiPfad, settings_.logDateiMaxMB);
+  quota_.BWarning = settings_.BWarning;
+
+  // Icon names count from the folder that holds the configuration.
+  const std::string iconFolder =
+      configuration.fileFound ? std::filesystem::path(settings_.KonfigDateiPfad).parent_path().string() + "/"
+                              : folders.front();
+  const std::pair<TrafficLight, const std::string*> icons[] = {{TrafficLight::Gruen, &settings_.IconDateiGruen},
+                                                               {TrafficLight::Gelb, &settings_.IconDateiGelb},
+                                                               {TrafficLight::Rot, &settings_.IconDateiRot}};
+  for (const auto& [light, name] : icons) {
+    const std::string path = IconFilePath(iconFolder, *name);
+    if (path.empty()) continue;
+    const QIcon picture = LoadTrayPicture(path);
+    if (!picture.isNull()) tray_->SetPicture(light, picture);
+  }
+  // The green icon stands in the tray from the start, whatever the balance.
+  tray_->ShowOnly(TrafficLight::Gruen);
+}
+
+void TMainForm1::ShowDesktopWindowStep() {
+  if (settings_.DesktopInfo == 1) {
+    DForm->show();
+    MenuItem4->setChecked(true);
+  }
+  if (TrayPresent()) {
+    tray_->Attach();
+    return;
+  }
+  // Without a tray the desktop window is the only place the balance can be seen.
+  if (settings_.DebugOrLog) {
+    log_.WriteLogFile("Hinweis: Kein Infobereich (System Tray) vorhanden, das Guthaben steht im Desktop-Fenster.");
+  }
+  DForm->show();
+  trayWatch_.start();
+}
+
+void TMainForm1::OpenListenerStep() {
+  const int port = settings_.LTCPPort > 0 ? settings_.LTCPPort : kDesignedPort;
+  LTCPComponent1 = std::make_unique<Dispatcher>(log_, settings_, *dialogs_, *this, ownAddress_);
+  const bool listening = LTCPComponent1->Listen(static_cast<quint16>(port));
+  if (settings_.Debug != 0) {
+    ListenMeldung = "Return-Code von LTCPComponent1.listen = " + std::string(listening ? "1" : "0");
+  }
+}
+
+void TMainForm1::ReadBalanceFileStep() {
+  const BalanceFileOutcome outcome = ReadBalanceFile(settings_.BDateiPfad, quota_);
+  if (outcome.found) {
+    quota_.SetTrayIcon();
+    if (settings_.DebugOrLog) {
+      BalanceMeldung = "Balance-Datei " + settings_.BDateiPfad + " geladen, DruckQuota = " + std::to_string(quota_.DruckQuota);
+    }
+    return;
+  }
+  Report(outcome.message);
+}
+
+// Start-up warnings: the log file when one is set, then a message box in debug mode. The
+// line goes first: the program may be ended while the box is open, and its last line must
+// stay last.
+void TMainForm1::Report(const std::string& text) {
+  if (!settings_.logDateiPfad.empty()) log_.WriteLogFile(text);
+  if (settings_.Debug != 0) dialogs_->ShowMessage(text);
+}
+
+void TMainForm1::Timer1Timer() {
+  Timer1.stop();
+  quota_.SetTrayIcon();
+  if (!settings_.DebugOrLog) return;
+  for (std::string* text : {&KonfigMeldung, &ListenMeldung, &BalanceMeldung}) {
+    if (!text->empty()) log_.LogMsg(*text);
+    text->clear();
+  }
+}
+
+void TMainForm1::FormClose() {
+  trayWatch_.stop();
+  if (DForm) DForm->hide();
+  if (LTCPComponent1) LTCPComponent1->Shutdown();
+  if (dialogs_ != nullptr) dialogs_->CloseAll();
+  if (debugForm_ != nullptr) debugForm_->hide();
+  tray_->HideAll();
+  if (settings_.DebugOrLog) log_.LogMsg("Quotamelder vom User beendet.");
+  QCoreApplication::quit();
+}
+
+}  // namespace qm

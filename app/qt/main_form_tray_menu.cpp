@@ -1,0 +1,110 @@
+// The tray icons and the tray menu of the main window: how they are built and wired, the
+// menu's handlers, and the tray that appears after start.
+#include <QMetaObject>
+
+#include "app/qt/main_form.h"
+#include "app/qt/tray_host.h"
+#include "quota/qt/show_about.h"
+#include "ui/tray_pictures.h"
+#include "ui/u_debug.h"
+#include "ui/u_desktop.h"
+
+namespace qm {
+
+namespace {
+
+constexpr int kTrayWatchMs = 2000;
+
+}  // namespace
+
+void TMainForm1::BuildTrayAndMenu() {
+  // Top to bottom as the user sees them.
+  MenuItemGuthaben = PopupMenu1.addAction(QString(), this, &TMainForm1::ShowQuotaMessage);
+  MenuItem3 = PopupMenu1.addAction(QStringLiteral("Debug Window"), this, &TMainForm1::MenuItem3Click);
+  MenuItem2 = PopupMenu1.addAction(QStringLiteral("Beenden"), this, &TMainForm1::MenuItem2Click);
+  MenuItem4 = PopupMenu1.addAction(QStringLiteral("Desktop Info"), this, &TMainForm1::MenuItem4Click);
+  MenuItem1 = PopupMenu1.addAction(QStringLiteral("Über Quotamelder"), this, &TMainForm1::MenuItem1Click);
+  MenuItem5 = PopupMenu1.addAction(QStringLiteral("MainFormVisible"), this, &TMainForm1::MenuItem5Click);
+  MenuItem4->setCheckable(true);
+  MenuItem5->setCheckable(true);
+  MenuItem3->setVisible(false);
+  MenuItem2->setVisible(false);
+  MenuItem4->setVisible(false);
+  MenuItem5->setVisible(false);
+  RefreshBalanceEntry();
+  // The menu is the context menu of the tray icons and of the main window's two labels.
+  for (QLabel* label : {&Label1, &Label2}) {
+    label->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(label, &QWidget::customContextMenuRequested, this,
+            [this, label](const QPoint& at) { PopupMenu1.popup(label->mapToGlobal(at)); });
+  }
+
+  tray_ = new TrayLights(&PopupMenu1, this);
+  for (TrafficLight light : {TrafficLight::Gruen, TrafficLight::Gelb, TrafficLight::Rot}) {
+    tray_->SetPicture(light, BuiltInTrayIcon(light));
+  }
+  // Queued, so that the box never opens inside the tray's own event.
+  tray_->onActivated = [this] { QMetaObject::invokeMethod(this, &TMainForm1::ShowQuotaMessage, Qt::QueuedConnection); };
+  trayWatch_.setInterval(kTrayWatchMs);
+  connect(&trayWatch_, &QTimer::timeout, this, &TMainForm1::WatchForTray);
+}
+
+void TMainForm1::ShowMenuEntries() {
+  if (settings_.Debug != 0) {
+    MenuItem2->setVisible(true);
+    MenuItem3->setVisible(true);
+  }
+  if (settings_.MenueInfo != 0) {
+    MenuItem4->setVisible(true);
+    MenuItem4->setChecked(false);
+  }
+}
+
+void TMainForm1::RefreshBalanceEntry() {
+  MenuItemGuthaben->setText(QString::fromStdString(QuotaMenuText(quota_.DruckQuota, regional_)));
+}
+
+void TMainForm1::WatchForTray() {
+  if (!TrayPresent()) return;
+  trayWatch_.stop();
+  tray_->Attach();
+  // The stand-in goes; a desktop window that Info or the menu asked for stays.
+  if (!MenuItem4->isChecked()) DForm->hide();
+  if (settings_.DebugOrLog) log_.LogMsg("Hinweis: Infobereich (System Tray) jetzt vorhanden.");
+}
+
+void TMainForm1::MenuItem1Click() { ShowAbout(); }
+
+void TMainForm1::MenuItem2Click() { close(); }
+
+void TMainForm1::MenuItem3Click() {
+  if (debugForm_ != nullptr) debugForm_->show();
+}
+
+void TMainForm1::MenuItem4Click() {
+  // QAction toggles its check mark before the handler runs; the choice follows the mark as it was.
+  const bool wasChecked = !MenuItem4->isChecked();
+  if (wasChecked) {
+    DForm->hide();
+    settings_.DesktopInfo = 0;
+  } else {
+    DForm->show();
+    settings_.DesktopInfo = 1;
+  }
+  MenuItem4->setChecked(!wasChecked);
+}
+
+void TMainForm1::MenuItem5Click() {
+  const bool wasChecked = !MenuItem5->isChecked();
+  MainFormVisible = !wasChecked;
+  MenuItem5->setChecked(MainFormVisible);
+  // Becoming visible runs the show steps (size, place, colours), which make it visible.
+  if (MainFormVisible) {
+    FormShow();
+  } else {
+    hide();
+  }
+  repaint();
+}
+
+}  // namespace qm
