@@ -15,13 +15,7 @@
 
 namespace qm {
 
-namespace {
-
-constexpr int kStartupTimerMs = 3000;
-
-}  // namespace
-
-TMainForm1::TMainForm1(const RegionalSettings& regional, Log& log)
+TMainForm1::TMainForm1(const RegionalSettings& regional, Log& log, std::chrono::milliseconds startupDelay)
     : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       regional_(regional),
       log_(log),
@@ -43,7 +37,7 @@ TMainForm1::TMainForm1(const RegionalSettings& regional, Log& log)
   layout->addStretch();
   setAutoFillBackground(true);
   BuildTrayAndMenu();
-  Timer1.setInterval(kStartupTimerMs);
+  Timer1.setInterval(startupDelay);
   Timer1.setSingleShot(true);
   connect(&Timer1, &QTimer::timeout, this, &TMainForm1::Timer1Timer);
 }

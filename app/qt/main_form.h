@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -30,7 +31,10 @@ class TMainForm1 : public QWidget, public QuotaView, public DispatcherHost {
   Q_OBJECT
 
  public:
-  TMainForm1(const RegionalSettings& regional, Log& log);
+  // Three seconds after start-up the timer recomputes the tray icon and logs the start-up lines.
+  static constexpr std::chrono::milliseconds kStartupDelay{3000};
+
+  TMainForm1(const RegionalSettings& regional, Log& log, std::chrono::milliseconds startupDelay = kStartupDelay);
   ~TMainForm1() override;
 
   // Start-up, once the other windows exist: settings, menu, desktop window, listener,

@@ -4,6 +4,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -32,8 +33,11 @@ std::string Slurp(const QString& path) {
 
 // One started program: a configuration folder, the windows and a scripted user.
 struct Started {
-  // prepare puts further files into the configuration folder before the start.
-  explicit Started(const std::string& ini, const std::function<void(const QTemporaryDir&)>& prepare = {}) {
+  // prepare puts further files into the configuration folder before the start; startupDelay
+  // stands in for the start-up timer's three seconds.
+  explicit Started(const std::string& ini, const std::function<void(const QTemporaryDir&)>& prepare = {},
+                   std::chrono::milliseconds startupDelay = qm::TMainForm1::kStartupDelay)
+      : mainForm(regional, log, startupDelay) {
     if (prepare) prepare(dir);
     std::ofstream(dir.filePath(QStringLiteral("quotamelder.ini")).toStdString(), std::ios::binary)
         << "[Programm]\r\nClientIP=127.0.0.1\r\nPort=" << FreePort() << "\r\n"
@@ -68,7 +72,7 @@ struct Started {
   QTemporaryDir dir;
   qm::RegionalSettings regional = qm::RegionalSettings::German();
   qm::Log log{regional};
-  qm::TMainForm1 mainForm{regional, log};
+  qm::TMainForm1 mainForm;
   qm::TDebugForm debugForm{mainForm.CurrentSettings(), mainForm.Quota(), [this](TrafficLight light) {
                              mainForm.ShowTrayIcon(light);
                            }, [] {}, mainForm.OwnAddress()};
@@ -208,7 +212,8 @@ class MainFormTest : public QObject {
     std::ofstream(balance.toStdString()) << "Account balance : 12.34\nTotal paid : 1.00\n";
     const QString logFile = files.filePath(QStringLiteral("q.log"));
     Started program("debug=1\r\nlogDatei=" + logFile.toStdString() + "\r\nBalance Datei=" + balance.toStdString() +
-                    "\r\n");
+                        "\r\n",
+                    {}, std::chrono::milliseconds(300));
     const std::string atStart = Slurp(logFile);
     QVERIFY2(atStart.find("Quotamelder ist gestartet ... Port: ") != std::string::npos, atStart.c_str());
     QVERIFY(atStart.find("Konfig-Datei") == std::string::npos);
