@@ -11,6 +11,11 @@ target_compile_features(quotamelder_options INTERFACE cxx_std_20)
 target_include_directories(quotamelder_options INTERFACE ${PROJECT_SOURCE_DIR})
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   target_compile_options(quotamelder_options INTERFACE -Wall -Wextra -Wpedantic -Wconversion -Wno-sign-conversion)
+  # The tests' builds (tools/run-tests) keep the tree free of warnings; a package build of
+  # another compiler's version is not stopped by a warning that version adds.
+  if(QM_WERROR)
+    target_compile_options(quotamelder_options INTERFACE -Werror)
+  endif()
 endif()
 # The distribution's hardening for a network listener: a strong stack protector, fortified
 # library calls where the code is optimised (fortify needs it; the sanitizers bring their own
