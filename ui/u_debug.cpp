@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QPushButton>
 #include <QShowEvent>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -52,34 +53,37 @@ TDebugForm::TDebugForm(Settings& settings, QuotaTracker& druckQuota, TrayIconFn 
   Memo1->setMaximumBlockCount(kMemoMaxLines);
   // The settings lines line up their 18-character labels.
   Memo1->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  Button1 = MakeButton(QStringLiteral("Button1"), 200, 8, 91, QStringLiteral("StrToBase64"),
-                       &TDebugForm::Button1Click);
-  Button2 = MakeButton(QStringLiteral("Button2"), 200, 40, 91, QStringLiteral("Base64ToStr"),
-                       &TDebugForm::Button2Click);
-  Button3 = MakeButton(QStringLiteral("Button3"), 488, 74, 152, QStringLiteral("Memo Clear"),
-                       &TDebugForm::Button3Click);
-  Button4 = MakeButton(QStringLiteral("Button4"), 488, 136, 152, QStringLiteral("zeige Konfig-Datei"),
-                       &TDebugForm::Button4Click);
-  Button5 = MakeButton(QStringLiteral("Button5"), 488, 168, 152, QStringLiteral("zeige Balance-Datei"),
-                       &TDebugForm::Button5Click);
-  Button6 =
-      MakeButton(QStringLiteral("Button6"), 532, 8, 40, QStringLiteral("Gelb"), &TDebugForm::Button6Click);
-  Button7 =
-      MakeButton(QStringLiteral("Button7"), 576, 8, 40, QStringLiteral("Rot"), &TDebugForm::Button7Click);
-  Button8 =
-      MakeButton(QStringLiteral("Button8"), 488, 8, 40, QStringLiteral("Grün"), &TDebugForm::Button8Click);
-  Button9 = MakeButton(QStringLiteral("Button9"), 488, 272, 152, QStringLiteral("IconFont"),
-                       &TDebugForm::Button9Click);
-  Button10 = MakeButton(QStringLiteral("Button10"), 488, 472, 152, QStringLiteral("Show about"),
-                        &TDebugForm::Button10Click);
-  Button11 = MakeButton(QStringLiteral("Button11"), 488, 200, 152, QStringLiteral("zeige Konfiguration"),
-                        &TDebugForm::Button11Click);
-  Button12 = MakeButton(QStringLiteral("Button12"), 488, 232, 152, QStringLiteral("setze Balance-Daten"),
-                        &TDebugForm::Button12Click);
-  Button13 = MakeButton(QStringLiteral("Button13"), 488, 352, 152, QStringLiteral("Ändere DefClientIP"),
-                        &TDebugForm::Button13Click);
-  Button14 = MakeButton(QStringLiteral("Button14"), 488, 440, 152, QStringLiteral("Bestimme IP"),
-                        &TDebugForm::Button14Click);
+  // The buttons in the designed tab order, which is the order of their numbers.
+  struct ButtonDesign {
+    const char* name;
+    int left;
+    int top;
+    int width;
+    const char* caption;
+    void (TDebugForm::*click)();
+  };
+  static constexpr ButtonDesign kButtons[] = {
+      {"Button1", 200, 8, 91, "StrToBase64", &TDebugForm::Button1Click},
+      {"Button2", 200, 40, 91, "Base64ToStr", &TDebugForm::Button2Click},
+      {"Button3", 488, 74, 152, "Memo Clear", &TDebugForm::Button3Click},
+      {"Button4", 488, 136, 152, "zeige Konfig-Datei", &TDebugForm::Button4Click},
+      {"Button5", 488, 168, 152, "zeige Balance-Datei", &TDebugForm::Button5Click},
+      {"Button6", 532, 8, 40, "Gelb", &TDebugForm::Button6Click},
+      {"Button7", 576, 8, 40, "Rot", &TDebugForm::Button7Click},
+      {"Button8", 488, 8, 40, "Grün", &TDebugForm::Button8Click},
+      {"Button9", 488, 272, 152, "IconFont", &TDebugForm::Button9Click},
+      {"Button10", 488, 472, 152, "Show about", &TDebugForm::Button10Click},
+      {"Button11", 488, 200, 152, "zeige Konfiguration", &TDebugForm::Button11Click},
+      {"Button12", 488, 232, 152, "setze Balance-Daten", &TDebugForm::Button12Click},
+      {"Button13", 488, 352, 152, "Ändere DefClientIP", &TDebugForm::Button13Click},
+      {"Button14", 488, 440, 152, "Bestimme IP", &TDebugForm::Button14Click},
+  };
+  for (const ButtonDesign& design : kButtons) {
+    auto* button = new QPushButton(QString::fromUtf8(design.caption), this);
+    button->setObjectName(QString::fromUtf8(design.name));
+    button->setGeometry(design.left, design.top, design.width, 25);
+    connect(button, &QPushButton::clicked, this, design.click);
+  }
   Label1 = new QLabel(QStringLiteral("DefClientIP:"), this);
   Label1->setObjectName(QStringLiteral("Label1"));
   Label1->move(488, 304);
@@ -96,15 +100,6 @@ QLineEdit* TDebugForm::MakeEdit(const QString& name, int left, int top, const QS
   edit->setObjectName(name);
   edit->setGeometry(left, top, 184, 27);
   return edit;
-}
-
-QPushButton* TDebugForm::MakeButton(const QString& name, int left, int top, int width, const QString& caption,
-                                    void (TDebugForm::*click)()) {
-  auto* button = new QPushButton(caption, this);
-  button->setObjectName(name);
-  button->setGeometry(left, top, width, 25);
-  connect(button, &QPushButton::clicked, this, click);
-  return button;
 }
 
 Log::Sink TDebugForm::MemoSink() {

@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -44,20 +43,7 @@ class TDebugForm : public QWidget {
   QLineEdit* Edit3;
   QLineEdit* Edit4;
   QPlainTextEdit* Memo1;
-  QPushButton* Button1;
-  QPushButton* Button2;
-  QPushButton* Button3;
-  QPushButton* Button4;
-  QPushButton* Button5;
-  QPushButton* Button6;
-  QPushButton* Button7;
-  QPushButton* Button8;
-  QPushButton* Button9;
-  QPushButton* Button10;
-  QPushButton* Button11;
-  QPushButton* Button12;
-  QPushButton* Button13;
-  QPushButton* Button14;
+  // The buttons Button1 to Button14 go by their object names; each runs its ButtonNClick.
   QLabel* Label1;
   QLabel* Label2;
 
@@ -66,8 +52,6 @@ class TDebugForm : public QWidget {
 
  private:
   QLineEdit* MakeEdit(const QString& name, int left, int top, const QString& text);
-  QPushButton* MakeButton(const QString& name, int left, int top, int width, const QString& caption,
-                          void (TDebugForm::*click)());
   void BoundMemo();
   void ShowFile(std::string_view fileKind, const std::string& path);
   void ShowClientIP();

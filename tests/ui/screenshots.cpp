@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -113,7 +114,7 @@ int main(int argc, char** argv) {
       settings, quota, [](TrafficLight) {}, [] {}, ownAddress);
   log.BindWindow(debug.MemoSink());
   log.LogMsg("Verbindung von 192.168.1.10 angenommen");
-  debug.Button11->click();
+  debug.findChild<QPushButton*>(QStringLiteral("Button11"))->click();
   debug.show();
   ok &= Save(debug, folder, "debugform.png");
 

@@ -1,3 +1,4 @@
+#include <QPushButton>
 #include <QTextBlock>
 #include <QtTest>
 #include <fstream>
