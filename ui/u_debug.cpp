@@ -30,7 +30,8 @@ QString FromBytes(std::string_view text) {
 }  // namespace
 
 TDebugForm::TDebugForm(Settings& settings, QuotaTracker& druckQuota, TrayIconFn showTrayIcon,
-                       std::function<void()> showAbout, LocalAddress& ownAddress, Prompts* prompts)
+                       std::function<void()> showAbout, LocalAddress& ownAddress, Prompts* prompts,
+                       MemoLimits memoLimits)
     : QWidget(nullptr, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint),
       settings_(settings),
       quota_(druckQuota),
@@ -38,7 +39,8 @@ TDebugForm::TDebugForm(Settings& settings, QuotaTracker& druckQuota, TrayIconFn 
       showTrayIcon_(std::move(showTrayIcon)),
       showAbout_(std::move(showAbout)),
       ownPrompts_(prompts ? nullptr : std::make_unique<QtPrompts>()),
-      prompts_(prompts ? *prompts : *ownPrompts_) {
+      prompts_(prompts ? *prompts : *ownPrompts_),
+      memoLimits_(memoLimits) {
   setWindowTitle(QStringLiteral("Debug"));
   setFixedSize(642, 572);
   // Created in the designed tab order; the geometry says where each one stands.
@@ -50,7 +52,7 @@ TDebugForm::TDebugForm(Settings& settings, QuotaTracker& druckQuota, TrayIconFn 
   Memo1->setObjectName(QStringLiteral("Memo1"));
   Memo1->setGeometry(8, 72, 472, 496);
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  Memo1->setMaximumBlockCount(kMemoMaxLines);
+  Memo1->setMaximumBlockCount(memoLimits_.lines);
   // The settings lines line up their 18-character labels.
   Memo1->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   // The buttons in the designed tab order, which is the order of their numbers.
@@ -113,7 +115,7 @@ void TDebugForm::Append(std::string_view text) {
 
 void TDebugForm::BoundMemo() {
   QTextDocument* document = Memo1->document();
-  const int excess = document->characterCount() - kMemoMaxChars;
+  const int excess = document->characterCount() - memoLimits_.chars;
   if (excess <= 0) return;
   // Whole lines go, the oldest first; the newest line always stays.
   QTextBlock keep = document->begin();

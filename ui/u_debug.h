@@ -16,22 +16,26 @@
 
 namespace qm {
 
+// How much Memo1 keeps; beyond it the oldest lines go.
+struct MemoLimits {
+  int lines = 100000;
+  // Besides the line count, the text itself is bounded: a log line can be a whole request.
+  int chars = 8 * 1024 * 1024;
+};
+
 // The hidden diagnostics window: Memo1 is the log's window target; its buttons are a
 // workbench for the helpers, the files, the settings, the tray icon and the address.
 class TDebugForm : public QWidget {
   Q_OBJECT
 
  public:
-  static constexpr int kMemoMaxLines = 100000;
-  // Besides the line count, the text itself is bounded: a log line can be a whole request.
-  static constexpr int kMemoMaxChars = 8 * 1024 * 1024;
-
   using TrayIconFn = std::function<void(TrafficLight)>;
 
   // settings: DefClientIP is changed here. showTrayIcon shows one light and hides the
   // other two. ownAddress: what "Bestimme IP" shows. prompts: the Qt boxes when none is given.
   TDebugForm(Settings& settings, QuotaTracker& druckQuota, TrayIconFn showTrayIcon,
-             std::function<void()> showAbout, LocalAddress& ownAddress, Prompts* prompts = nullptr);
+             std::function<void()> showAbout, LocalAddress& ownAddress, Prompts* prompts = nullptr,
+             MemoLimits memoLimits = {});
 
   // For Log::BindWindow: each text becomes one new last entry of Memo1.
   Log::Sink MemoSink();
@@ -79,6 +83,7 @@ class TDebugForm : public QWidget {
   std::function<void()> showAbout_;
   std::unique_ptr<Prompts> ownPrompts_;
   Prompts& prompts_;
+  const MemoLimits memoLimits_;
 };
 
 }  // namespace qm

@@ -309,18 +309,21 @@ class TestDebugForm : public QObject {
   }
 
   void memoKeepsTheNewestLines() {
+    // Small bounds, in the proportions of the program's own, so the memo fills at once.
+    const MemoLimits limits{100, 8 * 1024};
+    TDebugForm bounded(settings, quota, [](TrafficLight) {}, [] {}, ownAddress, &prompts, limits);
     QStringList many;
-    for (int i = 1; i <= TDebugForm::kMemoMaxLines + 50; ++i) many.append(QString::number(i));
-    form->Append(many.join(QStringLiteral("\r\n")).toStdString());
-    QCOMPARE(form->Memo1->blockCount(), TDebugForm::kMemoMaxLines);
-    QCOMPARE(form->Memo1->document()->firstBlock().text(), QStringLiteral("51"));
+    for (int i = 1; i <= limits.lines + 50; ++i) many.append(QString::number(i));
+    bounded.Append(many.join(QStringLiteral("\r\n")).toStdString());
+    QCOMPARE(bounded.Memo1->blockCount(), limits.lines);
+    QCOMPARE(bounded.Memo1->document()->firstBlock().text(), QStringLiteral("51"));
 
     // Long lines are bounded by their size as well.
-    const std::string longLine(1024 * 1024, 'x');
-    for (int i = 0; i < 10; ++i) form->Append(longLine);
-    form->Append("letzte");
-    QVERIFY(form->Memo1->document()->characterCount() <= TDebugForm::kMemoMaxChars);
-    QCOMPARE(form->Memo1->document()->lastBlock().text(), QStringLiteral("letzte"));
+    const std::string longLine(limits.chars / 8, 'x');
+    for (int i = 0; i < 10; ++i) bounded.Append(longLine);
+    bounded.Append("letzte");
+    QVERIFY(bounded.Memo1->document()->characterCount() <= limits.chars);
+    QCOMPARE(bounded.Memo1->document()->lastBlock().text(), QStringLiteral("letzte"));
   }
 };
 
