@@ -36,6 +36,9 @@ struct Settings {
   std::uint32_t FarbeGruen = 0;
   std::uint32_t FarbeGelb = 0;
   std::uint32_t FarbeRot = 0;
+
+  // Field by field, every field: one added later is compared without being named here.
+  bool operator==(const Settings&) const = default;
 };
 
 }  // namespace qm

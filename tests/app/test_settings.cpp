@@ -5,43 +5,37 @@
 #include <fstream>
 #include <functional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/regional.h"
 #include "app/configuration.h"
+#include "base/settings.h"
 
 namespace qm {
+
+// Cases compare whole Settings, so that each also proves that nothing else moved. Printed
+// as one text of "name: value" lines, a failed comparison shows the lines that differ.
+// GoogleTest finds this beside Settings, outside the unnamed namespace.
+void PrintTo(const Settings& s, std::ostream* os) {
+  std::ostringstream text;
+  text << "KonfigDateiPfad: " << s.KonfigDateiPfad << "\nDefClientIP: " << s.DefClientIP
+       << "\nLTCPPort: " << s.LTCPPort << "\nBWarning: " << s.BWarning << "\nBDateiPfad: " << s.BDateiPfad
+       << "\nDebug: " << +s.Debug << "\nlogDateiPfad: " << s.logDateiPfad
+       << "\nlogDateiMaxMB: " << s.logDateiMaxMB << "\nDebugOrLog: " << s.DebugOrLog
+       << "\nAlleErlauben: " << +s.AlleErlauben << "\nTolerant: " << s.Tolerant
+       << "\nIconDateiGruen: " << s.IconDateiGruen << "\nIconDateiGelb: " << s.IconDateiGelb
+       << "\nIconDateiRot: " << s.IconDateiRot << "\nMenueInfo: " << +s.MenueInfo
+       << "\nDesktopInfo: " << s.DesktopInfo << "\nXPos: " << s.XPos << "\nYPos: " << s.YPos
+       << "\nFontFarbe: " << s.FontFarbe << "\nFensterFarbe: " << s.FensterFarbe
+       << "\nFarbeGruen: " << s.FarbeGruen << "\nFarbeGelb: " << s.FarbeGelb << "\nFarbeRot: " << s.FarbeRot;
+  *os << testing::PrintToString(text.str());
+}
+
 namespace {
 
 namespace fs = std::filesystem;
-
-// Every field, so that a case also proves that nothing else moved.
-void ExpectSettings(const Settings& actual, const Settings& expected) {
-  EXPECT_EQ(actual.KonfigDateiPfad, expected.KonfigDateiPfad);
-  EXPECT_EQ(actual.DefClientIP, expected.DefClientIP);
-  EXPECT_EQ(actual.LTCPPort, expected.LTCPPort);
-  EXPECT_EQ(actual.BWarning, expected.BWarning);
-  EXPECT_EQ(actual.BDateiPfad, expected.BDateiPfad);
-  EXPECT_EQ(actual.Debug, expected.Debug);
-  EXPECT_EQ(actual.logDateiPfad, expected.logDateiPfad);
-  EXPECT_EQ(actual.logDateiMaxMB, expected.logDateiMaxMB);
-  EXPECT_EQ(actual.DebugOrLog, expected.DebugOrLog);
-  EXPECT_EQ(actual.AlleErlauben, expected.AlleErlauben);
-  EXPECT_EQ(actual.Tolerant, expected.Tolerant);
-  EXPECT_EQ(actual.IconDateiGruen, expected.IconDateiGruen);
-  EXPECT_EQ(actual.IconDateiGelb, expected.IconDateiGelb);
-  EXPECT_EQ(actual.IconDateiRot, expected.IconDateiRot);
-  EXPECT_EQ(actual.MenueInfo, expected.MenueInfo);
-  EXPECT_EQ(actual.DesktopInfo, expected.DesktopInfo);
-  EXPECT_EQ(actual.XPos, expected.XPos);
-  EXPECT_EQ(actual.YPos, expected.YPos);
-  EXPECT_EQ(actual.FontFarbe, expected.FontFarbe);
-  EXPECT_EQ(actual.FensterFarbe, expected.FensterFarbe);
-  EXPECT_EQ(actual.FarbeGruen, expected.FarbeGruen);
-  EXPECT_EQ(actual.FarbeGelb, expected.FarbeGelb);
-  EXPECT_EQ(actual.FarbeRot, expected.FarbeRot);
-}
 
 // The values of a file that sets no key.
 Settings FileDefaults(const std::string& path) {
@@ -111,7 +105,7 @@ TEST_P(ReadFile, GivesSettingsAndMessage) {
   EXPECT_EQ(config.missingMessage, "");
   Settings expected = FileDefaults(config.settings.KonfigDateiPfad);
   if (GetParam().change) GetParam().change(expected);
-  ExpectSettings(config.settings, expected);
+  EXPECT_EQ(config.settings, expected);
   std::string meldung = GetParam().meldung;
   if (expected.DebugOrLog) meldung += "Konfig-Datei " + expected.KonfigDateiPfad + " geladen.";
   EXPECT_EQ(config.KonfigMeldung, meldung);
@@ -254,7 +248,7 @@ TEST_P(ReadFixture, GivesSettings) {
   ASSERT_TRUE(config.fileFound);
   Settings expected = FileDefaults(folder + "quotamelder.ini");
   GetParam().change(expected);
-  ExpectSettings(config.settings, expected);
+  EXPECT_EQ(config.settings, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ReadFixture,
@@ -311,7 +305,7 @@ TEST_F(MissingFile, OneFolderNamesItsPath) {
   EXPECT_FALSE(config.fileFound);
   EXPECT_EQ(config.missingMessage, "Konfigurations-Datei nicht gefunden:\r\n" + folder + "quotamelder.ini");
   EXPECT_EQ(config.KonfigMeldung, "");
-  ExpectSettings(config.settings, WithoutFile(folder + "quotamelder.ini"));
+  EXPECT_EQ(config.settings, WithoutFile(folder + "quotamelder.ini"));
   EXPECT_EQ(config.settings.FontFarbe, 16777215u);
   EXPECT_EQ(config.settings.FensterFarbe, kClBackground);
   EXPECT_EQ(config.settings.DefClientIP, "");
@@ -325,7 +319,7 @@ TEST_F(MissingFile, EveryPlaceLookedAtIsNamed) {
   EXPECT_FALSE(config.fileFound);
   EXPECT_EQ(config.missingMessage, "Konfigurations-Datei nicht gefunden:\r\n" + prog + "quotamelder.ini\r\n" +
                                        system + "quotamelder.ini");
-  ExpectSettings(config.settings, WithoutFile(prog + "quotamelder.ini"));
+  EXPECT_EQ(config.settings, WithoutFile(prog + "quotamelder.ini"));
 }
 
 TEST_F(MissingFile, FolderOfThatNameDoesNotCount) {
@@ -333,7 +327,7 @@ TEST_F(MissingFile, FolderOfThatNameDoesNotCount) {
   fs::create_directory(folder + "quotamelder.ini");
   const Configuration config = ReadConfiguration({folder}, regional_);
   EXPECT_FALSE(config.fileFound);
-  ExpectSettings(config.settings, WithoutFile(folder + "quotamelder.ini"));
+  EXPECT_EQ(config.settings, WithoutFile(folder + "quotamelder.ini"));
 }
 
 TEST_F(MissingFile, NoFolderNamesTheBareFileName) {
