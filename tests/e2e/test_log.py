@@ -5,6 +5,7 @@ A request body of the largest size the program takes, that is no method call: ev
 request makes log lines of a megabyte, for the file and for the debug window.
 """
 
+import errno
 import os
 import socket
 import tempfile
@@ -30,8 +31,10 @@ def send_failed_body(program):
             sock.shutdown(socket.SHUT_WR)
             while chunk := sock.recv(65536):
                 chunks.append(chunk)
-        except (BrokenPipeError, ConnectionResetError):
-            pass
+        except OSError as error:
+            # The reset can already have come when the sending side is shut.
+            if error.errno not in (errno.EPIPE, errno.ECONNRESET, errno.ENOTCONN):
+                raise
         return b"".join(chunks)
 
 
