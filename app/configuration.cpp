@@ -101,11 +101,11 @@ class Reader {
   }
 
  private:
-  bool Present(std::string_view section, std::string_view key) const {
+  [[nodiscard]] bool Present(std::string_view section, std::string_view key) const {
     return ini_.Value(section, key).has_value();
   }
   // StrToIntDef gives its default only for a text that is no number.
-  bool IsNumber(std::string_view section, std::string_view key) const {
+  [[nodiscard]] bool IsNumber(std::string_view section, std::string_view key) const {
     const auto text = ini_.Value(section, key);
     return !text || text->empty() || StrToIntDef(*text, 0) == StrToIntDef(*text, 1);
   }
@@ -115,7 +115,7 @@ class Reader {
     Warn(section, key, std::string("=").append(*ini_.Value(section, key)).append(" is no number; the default is used"));
     return SettingSource::Refused;
   }
-  std::string Where(std::string_view section, std::string_view key) const {
+  [[nodiscard]] std::string Where(std::string_view section, std::string_view key) const {
     const std::size_t line = ini_.LineOf(section, key);
     return (line != 0 ? "line " + std::to_string(line) + ": " : "") + Quoted(section, key);
   }
@@ -208,7 +208,7 @@ void CheckLayout(const IniFile& ini, Configuration& config) {
   std::vector<std::string>& warnings = config.warnings;
   if (!ini.HasSection("Programm") && !ini.HasSection("Desktop")) {
     // Whatever else it holds is noise then, not a setting gone astray.
-    warnings.push_back("the file has neither a [Programm] nor a [Desktop] section (saved as UTF-16?): "
+    warnings.emplace_back("the file has neither a [Programm] nor a [Desktop] section (saved as UTF-16?): "
                        "every setting has its default");
     return;
   }
@@ -266,7 +266,7 @@ Configuration ReadConfiguration(const std::vector<std::string>& folders, const R
   // A file that exists but cannot be read counts as an empty one: every default applies.
   const TextFile file = ReadTextLines(config.settings.KonfigDateiPfad);
   if (file.status != TextFileStatus::Ok) {
-    config.warnings.push_back("the file cannot be read: every setting has its default");
+    config.warnings.emplace_back("the file cannot be read: every setting has its default");
   }
   const IniFile ini(file.text);
   Reader reader(ini, config);

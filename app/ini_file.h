@@ -30,22 +30,22 @@ class IniFile {
   static bool SameName(std::string_view a, std::string_view b);
 
   // The value, or nothing when the section or the key is missing.
-  std::optional<std::string_view> Value(std::string_view section, std::string_view key) const;
+  [[nodiscard]] std::optional<std::string_view> Value(std::string_view section, std::string_view key) const;
   // The value, or def when the section or the key is missing (an empty value stays empty).
-  std::string ReadString(std::string_view section, std::string_view key, std::string_view def) const;
+  [[nodiscard]] std::string ReadString(std::string_view section, std::string_view key, std::string_view def) const;
   // The value through StrToIntDef, so a missing, empty or non-numeric value gives def.
-  std::int32_t ReadInteger(std::string_view section, std::string_view key, std::int32_t def) const;
+  [[nodiscard]] std::int32_t ReadInteger(std::string_view section, std::string_view key, std::int32_t def) const;
 
   // What an administrator checking the file wants to see; nothing of it changes a value.
-  bool HasSection(std::string_view section) const { return sections_.contains(section); }
+  [[nodiscard]] bool HasSection(std::string_view section) const { return sections_.contains(section); }
   // Every key that counts, in the order of the file.
-  std::vector<KeyLine> Keys() const;
+  [[nodiscard]] std::vector<KeyLine> Keys() const;
   // The later lines of a key, which the first one overrides.
-  const std::vector<KeyLine>& Duplicates() const { return duplicates_; }
+  [[nodiscard]] const std::vector<KeyLine>& Duplicates() const { return duplicates_; }
   // Key lines before the first section header.
-  const std::vector<KeyLine>& Stray() const { return stray_; }
+  [[nodiscard]] const std::vector<KeyLine>& Stray() const { return stray_; }
   // The line of the key that counts, 0 when there is none.
-  std::size_t LineOf(std::string_view section, std::string_view key) const;
+  [[nodiscard]] std::size_t LineOf(std::string_view section, std::string_view key) const;
 
  private:
   struct CaseLess {

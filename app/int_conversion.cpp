@@ -71,7 +71,7 @@ std::int32_t StrToIntDef(std::string_view text, std::int32_t def) {
   }
   const auto pattern = Digits(text, base, std::numeric_limits<std::uint32_t>::max());
   if (!pattern) return def;
-  std::uint32_t bits = static_cast<std::uint32_t>(*pattern);
+  auto bits = static_cast<std::uint32_t>(*pattern);
   if (negative) bits = 0u - bits;
   return static_cast<std::int32_t>(bits);
 }

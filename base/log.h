@@ -34,9 +34,9 @@ class Log {
 
   // Fixed once by the configuration step. logDateiMaxMB: the file's size limit, 0 for none.
   void Configure(bool debug, std::string logDateiPfad, std::uint32_t logDateiMaxMB = kDefaultLogDateiMaxMB);
-  bool Debug() const { return debug_; }
-  bool DebugOrLog() const { return debug_ || !logDateiPfad_.empty(); }
-  const std::string& LogDateiPfad() const { return logDateiPfad_; }
+  [[nodiscard]] bool Debug() const { return debug_; }
+  [[nodiscard]] bool DebugOrLog() const { return debug_ || !logDateiPfad_.empty(); }
+  [[nodiscard]] const std::string& LogDateiPfad() const { return logDateiPfad_; }
 
   // LogMemo: the window target. Unbound until the main window first shows.
   void BindWindow(Sink memo) { logMemo_ = std::move(memo); }
@@ -51,7 +51,7 @@ class Log {
   void WindowLine(std::string_view text) noexcept;
 
   // The stamp as it starts a file line: short date, and " " + long time unless it is 00:00:00.
-  std::string TimeStamp(const std::tm& t) const;
+  [[nodiscard]] std::string TimeStamp(const std::tm& t) const;
 
  private:
   const RegionalSettings& regional_;

@@ -1,7 +1,7 @@
 // The operating system's locale data and local time: the only POSIX calls of the log.
 #include <langinfo.h>
-#include <locale.h>
 
+#include <clocale>
 #include <cstring>
 #include <ctime>
 

@@ -17,8 +17,7 @@ bool FileExists(const std::string& path);
 
 // Reads a text file as lines (CR LF, LF or CR end a line) and joins them again with CR LF.
 // A path that names no regular file (nothing, a folder, a pipe) is Missing; a file that cannot
-// be read is Unreadable. At most
-// maxBytes of the file are read.
-TextFile ReadTextLines(const std::string& path, std::size_t maxBytes = 1024 * 1024);
+// be read is Unreadable. At most maxBytes of the file are read.
+TextFile ReadTextLines(const std::string& path, std::size_t maxBytes = std::size_t{1024} * 1024);
 
 }  // namespace qm

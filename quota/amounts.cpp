@@ -174,7 +174,7 @@ std::int32_t ToHundredths(std::string_view text, double defaultNumber, const Reg
 std::string QuotaToText(std::int32_t value, const RegionalSettings& regional) {
   // Widened first, so that the magnitude of the most negative value can be taken.
   const std::int64_t wide = value;
-  const std::uint64_t magnitude = static_cast<std::uint64_t>(wide < 0 ? -wide : wide);
+  const auto magnitude = static_cast<std::uint64_t>(wide < 0 ? -wide : wide);
   std::array<char, 24> units{};
   const auto end = std::to_chars(units.data(), units.data() + units.size(), magnitude / 100).ptr;
 

@@ -17,7 +17,7 @@ bool IsMaskedEdit(QObject* object) {
   return edit != nullptr && edit->echoMode() != QLineEdit::Normal;
 }
 
-QString Stars(const QString& text) { return QString(text.size(), QLatin1Char('*')); }
+QString Stars(const QString& text) { return {text.size(), QLatin1Char('*')}; }
 
 void HandOn(QAccessibleEvent* event) {
   if (previousHandler) {

@@ -1,10 +1,10 @@
 // SIGTERM and SIGINT end the program like "Beenden": the handler only writes a byte to a
 // socket pair, and the GUI thread does the closing when it reads it.
-#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <QSocketNotifier>
+#include <csignal>
 
 #include "app/qt/termination_signals.h"
 

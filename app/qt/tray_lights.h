@@ -26,13 +26,13 @@ class TrayLights : public QObject {
 
   // Makes the icons and puts them into the tray, once one is there.
   void Attach();
-  bool Attached() const { return icons_ != nullptr; }
+  [[nodiscard]] bool Attached() const { return icons_ != nullptr; }
 
   void SetPicture(TrafficLight light, const QIcon& picture);
-  const QIcon& Picture(TrafficLight light) const { return pictures_[Index(light)]; }
+  [[nodiscard]] const QIcon& Picture(TrafficLight light) const { return pictures_[Index(light)]; }
   void ShowOnly(TrafficLight light);
   void HideAll();
-  bool IsVisible(TrafficLight light) const { return shown_ == light; }
+  [[nodiscard]] bool IsVisible(TrafficLight light) const { return shown_ == light; }
 
   // A single activation or a double-click: both open the balance box, but the double-click
   // that follows a single activation (XEmbed trays send both) opens no second one.
