@@ -1,9 +1,11 @@
-// Parse-and-answer cost of the call record with logging off, as the listener sees it.
+// Parse-and-answer cost of the request engine with logging off, as a connection sees it: its
+// framing of the bytes and the call record.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "base/log.h"
+#include "rpc/request_bytes.h"
 #include "rpc/rpc_call.h"
 #include "base/base64.h"
 
@@ -54,12 +56,11 @@ void ParseAndAnswer(benchmark::State& state, const std::string& request, std::si
   qm::TRPCCall call(quiet.log);
   for (auto _ : state) {
     call.Clear();
-    if (piece == 0) {
-      call.ReceiveMessage(request);
-    } else {
-      for (std::size_t at = 0; at < request.size(); at += piece) {
-        call.ReceiveMessage(std::string_view(request).substr(at, piece));
-      }
+    qm::RequestBytes received(false);
+    const std::size_t step = piece == 0 ? request.size() : piece;
+    for (std::size_t at = 0; at < request.size(); at += step) {
+      received.Add(std::string_view(request).substr(at, step));
+      call.ReceiveMessage(received.Bytes(), received.Frame());
     }
     if (!call.CallDecoded) state.SkipWithError("not decoded");
     const std::string body =

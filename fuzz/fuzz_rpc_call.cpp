@@ -1,5 +1,6 @@
-// The call record under arbitrary blocks: never crashes, stays within its limits, and whatever
-// decodes when the bytes come as one block decodes alike however they are cut.
+// The connection's framing and the call record under arbitrary blocks: never crashes, stays
+// within its limits, and whatever decodes when the bytes come as one block decodes alike
+// however they are cut.
 // Input: one flag byte (bit 0 tolerant, bit 1 logging on), then blocks, each a length byte
 // and that many bytes; length 0 takes the rest of the input as the last block.
 #include <cstddef>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "base/log.h"
+#include "rpc/request_bytes.h"
 #include "rpc/rpc_call.h"
 
 namespace {
@@ -32,14 +34,15 @@ std::vector<std::string_view> Blocks(std::string_view input) {
 
 // Builds every reply from what was decoded, as the dispatcher would.
 void Reply(const qm::TRPCCall& call) {
-  const std::string body = call.Befehl == "askDatas" ? call.BuildAskResponse() : call.BuildResponse("base64", call.DialogText);
+  const std::string body =
+      call.Befehl == "askDatas" ? call.BuildAskResponse() : call.BuildResponse("base64", call.DialogText);
   const std::string header = qm::TRPCCall::BuildHttpHeader(static_cast<std::int32_t>(body.size()));
   Check(header.size() > 80 && !body.empty());
 }
 
 void CheckLimits(const qm::TRPCCall& call, std::size_t largestBlock) {
-  Check(call.Header.size() <= qm::TRPCCall::kMaxHeader);
-  Check(call.Content.size() <= static_cast<std::size_t>(qm::TRPCCall::kMaxContentLength) + largestBlock);
+  Check(call.Header.size() <= qm::kMaxRequestHeader);
+  Check(call.Content.size() <= static_cast<std::size_t>(qm::kMaxContentLength) + largestBlock);
   Check(call.AskAnz >= 0 && call.AskAnz <= qm::TRPCCall::kMaxAsk);
 }
 
@@ -59,10 +62,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   qm::TRPCCall cut(log, tolerant);
   cut.Clear();
+  qm::RequestBytes received(tolerant);
   std::string stream;
   std::size_t largest = 0;
   for (const std::string_view block : Blocks(input)) {
-    cut.ReceiveMessage(block);
+    received.Add(block);
+    cut.ReceiveMessage(received.Bytes(), received.Frame());
     CheckLimits(cut, block.size());
     stream.append(block);
     largest = std::max(largest, block.size());
@@ -70,12 +75,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   qm::TRPCCall whole(log, tolerant);
-  whole.ReceiveMessage(stream);
+  qm::RequestBytes all(tolerant);
+  all.Add(stream);
+  whole.ReceiveMessage(all.Bytes(), all.Frame());
   CheckLimits(whole, stream.size());
   if (whole.CallDecoded) {
     Reply(whole);
     Check(cut.CallDecoded);
-    Check(cut.Befehl == whole.Befehl && cut.DialogText == whole.DialogText && cut.DialogConfirm == whole.DialogConfirm);
+    Check(cut.Befehl == whole.Befehl && cut.DialogText == whole.DialogText &&
+          cut.DialogConfirm == whole.DialogConfirm);
     Check(cut.AskAnz == whole.AskAnz);
     for (int i = 1; i <= whole.AskAnz; ++i) {
       Check(cut.AskLabel[i] == whole.AskLabel[i] && cut.AskName[i] == whole.AskName[i] &&

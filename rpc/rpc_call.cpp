@@ -44,8 +44,6 @@ void TRPCCall::Clear() {
   HeaderReceived = false;
   CallDecoded = false;
   PeerAccepted = false;
-  phase_ = Phase::kHeader;
-  std::string().swap(pending_);
   bodyWithHeader_ = false;
   contentLengthText_.clear();
 }

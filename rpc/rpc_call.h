@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/log.h"
+#include "rpc/request_frame.h"
 
 namespace qm {
 
@@ -17,8 +18,6 @@ namespace qm {
 class TRPCCall {
  public:
   static constexpr int kMaxAsk = 100;
-  static constexpr std::size_t kMaxHeader = 64 * 1024;
-  static constexpr std::int32_t kMaxContentLength = 1024 * 1024;
 
   // Entries 1..kMaxAsk of one "askDatas" column; entry 0 is unused. The texts are made at
   // the first write: a record is made for every connection, and most calls ask nothing.
@@ -41,8 +40,8 @@ class TRPCCall {
     std::unique_ptr<std::array<std::string, kMaxAsk + 1>> entries_;
   };
 
-  // tolerant: also accept HTTP/1.1, header names in any case and order, any blank after
-  // the colon and Content-Type parameters.
+  // tolerant: also accept Content-Type parameters, as the tolerant framing takes HTTP/1.1,
+  // header names in any case and order and any blank after the colon.
   explicit TRPCCall(Log& log, bool tolerant = false);
 
   std::string Befehl;
@@ -64,9 +63,11 @@ class TRPCCall {
   // Back to an empty exchange (every field, decoded ones included).
   void Clear();
 
-  // Takes one block of received bytes. True when the bytes were taken (a request still
-  // incomplete, or complete and decoded: see CallDecoded); false when refused or not decodable.
-  bool ReceiveMessage(std::string_view block);
+  // Takes what the framing has found in the bytes received on the connection so far: the
+  // header once it has come, the body once it is complete. True when the bytes were taken (a
+  // request still incomplete, or complete and decoded: see CallDecoded); false when refused or
+  // not decodable.
+  bool ReceiveMessage(std::string_view bytes, const RequestFrame& frame);
 
   // The value response of one typed value ("base64", "boolean", "string", "int").
   std::string BuildResponse(std::string_view typeName, std::string_view value) const;
@@ -80,27 +81,18 @@ class TRPCCall {
   bool FindTag(std::string_view name, std::string& field);
   int GetParams(std::vector<std::string>& list);
 
-  // Where the exchange stands; kHeader and kBody collect bytes until their part is complete.
-  enum class Phase { kHeader, kBody, kDecoded, kRefused };
-
-  bool TakeHeaderBytes(std::string_view block);
-  bool TakeBodyBytes(std::string_view block);
+  void TakeHeader(std::string_view bytes, const RequestFrame& frame);
   bool DecodeBody();
-  void ReadHeaderFields();
-  void ReadHeaderFieldsTolerant();
   bool ContentTypeAccepted() const;
   bool DecodeAskDatas();
   void ClearDecoded();
-  // The refusal line over the bytes first + second; false.
-  bool Refuse(std::string_view first, std::string_view second);
+  // The refusal line over the bytes; false.
+  bool Refuse(std::string_view bytes);
   bool RefuseLength(std::size_t bodyBytes);
 
   Log& log_;
   bool tolerant_;
-  Phase phase_ = Phase::kHeader;
-  // Header bytes, or body bytes, collected so far (bounded by kMaxHeader and kMaxContentLength).
-  std::string pending_;
-  // The block that completed the header carried body bytes: decides the lines of the decode.
+  // The read that completed the header carried body bytes: decides the lines of the decode.
   bool bodyWithHeader_ = false;
   std::string contentLengthText_;
 };

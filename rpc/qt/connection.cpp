@@ -13,7 +13,8 @@ namespace {
 constexpr std::size_t kBlock = static_cast<std::size_t>(Connection::kMaxBlock);
 
 // Every connection lives on the GUI thread, so one receive buffer serves them all, and
-// no connection allocates (or clears) a block of its own.
+// no connection allocates (or clears) a block of its own; a request that comes in one read
+// is framed and taken where it lies.
 char* ReceiveBuffer() {
   static std::array<char, kBlock> buffer;
   return buffer.data();
@@ -26,6 +27,7 @@ Connection::Connection(StreamSocket socket, ConnectionOwner& owner, Log& log, bo
     : socket_(std::move(socket)),
       owner_(owner),
       call_(log, tolerant),
+      request_(tolerant),
       idleLimit_(idleLimit),
       // A peer that neither completes its request nor closes must not hold the slot forever.
       // The limit counts from the accept: a peer that trickles bytes is not served longer.
@@ -37,12 +39,6 @@ void Connection::Start() {
   // The print server's request has usually arrived by now: no round through the event loop.
   OnReadable();
   if (!gone_ && !peerEnded_) Watch(readable_, QSocketNotifier::Read, &Connection::OnReadable);
-}
-
-std::string Connection::GetMessage() {
-  // A full buffer had paused reading; now there is room again.
-  if (!gone_ && readable_ && !peerEnded_) readable_->setEnabled(true);
-  return std::exchange(received_, std::string());
 }
 
 bool Connection::SendMessage(std::string_view bytes) {
@@ -68,7 +64,6 @@ void Connection::Disconnect() {
   // Also bounds a close that never completes because the peer neither reads nor closes.
   deadline_ = Clock::now() + idleLimit_;
   owner_.OnRescheduled(*this);
-  received_.clear();
   if (unsent_.empty()) Finish();
 }
 
@@ -82,13 +77,8 @@ void Connection::HoldOpen() {
 
 void Connection::OnReadable() {
   if (gone_) return;
-  const std::size_t room = kBlock - received_.size();
-  if (room == 0) {
-    Unwatch(readable_);  // until GetMessage takes the block
-    return;
-  }
   char* const buffer = ReceiveBuffer();
-  const StreamSocket::Transfer got = socket_.Receive(buffer, room);
+  const StreamSocket::Transfer got = socket_.Receive(buffer, kBlock);
   switch (got.status) {
     case StreamSocket::Status::WouldBlock:
       return;
@@ -109,8 +99,11 @@ void Connection::OnReadable() {
   // Once the call is decoded, later bytes mean nothing: they are read away unkept, so that
   // a reset still shows, and reading on after the reply waits for the peer's close.
   if (held_ || closing_) return;
-  received_.append(buffer, got.bytes);
-  owner_.OnReceived(*this);
+  const std::string_view block(buffer, got.bytes);
+  request_.Add(block);
+  owner_.OnReceived(*this, block);
+  // Complete or refused, the request is in the call record now, or it is of no use.
+  if (request_.Frame().status != FrameStatus::kIncomplete) request_.Release();
 }
 
 void Connection::OnWritable() {

@@ -12,6 +12,7 @@
 
 #include "base/log.h"
 #include "rpc/qt/stream_socket.h"
+#include "rpc/request_bytes.h"
 #include "rpc/rpc_call.h"
 
 namespace qm {
@@ -22,8 +23,8 @@ class Connection;
 // connection has to be wired up one by one.
 class ConnectionOwner {
  public:
-  // Bytes are waiting for GetMessage.
-  virtual void OnReceived(Connection& connection) = 0;
+  // A read has brought block, now at the end of the connection's Request().
+  virtual void OnReceived(Connection& connection, std::string_view block) = 0;
   // A failure other than the peer resetting, after the socket was closed; OnGone follows.
   virtual void OnFailed(const QString& text, Connection& connection) = 0;
   // The connection's time limit has moved (see Deadline).
@@ -35,11 +36,12 @@ class ConnectionOwner {
   ~ConnectionOwner() = default;
 };
 
-// One accepted socket with its own call record, so that no exchange can see another's.
+// One accepted socket with its own call record, so that no exchange can see another's. It
+// keeps the bytes of its request and frames them at every read.
 class Connection : public QObject {
  public:
   using Clock = std::chrono::steady_clock;
-  // The most that one GetMessage yields, and the most the connection buffers unread.
+  // The most that one read takes.
   static constexpr qint64 kMaxBlock = 262144;
 
   // Takes ownership of the opened socket. The peer has idleLimit from now to complete its
@@ -51,13 +53,16 @@ class Connection : public QObject {
   // The peer's IPv4 address as dotted decimal text.
   const std::string& PeerAddress() const { return socket_.PeerAddress(); }
   TRPCCall& Call() { return call_; }
+  // What has come of the request, and what the framing has found in it. The bytes stay valid
+  // while a read is reported, until the call record has taken them.
+  const RequestBytes& Request() const { return request_; }
   // Connected and not yet asked to close.
   bool IsOpen() const { return !closing_ && !gone_; }
   bool IsGone() const { return gone_; }
   // Still waiting for a complete request: may make room for a newer connection.
   bool AwaitsRequest() const { return !held_ && !closing_ && !gone_; }
   // The header of its request is complete; only the body is still to come.
-  bool HasHeader() const { return call_.HeaderReceived; }
+  bool HasHeader() const { return request_.Frame().headerComplete; }
   // When the idle limit ends it; Clock::time_point::max() while its call is being served.
   Clock::time_point Deadline() const { return deadline_; }
 
@@ -66,8 +71,6 @@ class Connection : public QObject {
   void Start();
   // Reads what has arrived since the last read, as a readable notice would have.
   void ReadNow() { OnReadable(); }
-  // Everything waiting, at most kMaxBlock bytes.
-  std::string GetMessage();
   // The whole reply; what the system does not take at once follows when it has room.
   // False when it cannot go out: the connection has gone or the send failed.
   bool SendMessage(std::string_view bytes);
@@ -101,9 +104,9 @@ class Connection : public QObject {
   std::unique_ptr<QSocketNotifier> readable_;
   std::unique_ptr<QSocketNotifier> writable_;  // while a reply waits for room
   TRPCCall call_;
+  RequestBytes request_;
   std::chrono::milliseconds idleLimit_;
   Clock::time_point deadline_;
-  std::string received_;        // not yet taken by GetMessage
   std::string unsent_;          // the reply while the system has not taken all of it
   std::size_t unsentFrom_ = 0;  // how much of unsent_ the system has taken
   bool held_ = false;

@@ -95,15 +95,20 @@ void Dispatcher::ScheduleRefusedCounts() {
   refusedCounts_.start(std::max(wait, std::chrono::milliseconds(0)));
 }
 
-void Dispatcher::LTCPComponent1Receive(Connection* aSocket) {
-  const std::string block = aSocket->GetMessage();
+void Dispatcher::LTCPComponent1Receive(Connection* aSocket, std::string_view block) {
   if (block.empty()) {
     LogLine("Warning: Received mit a.Socket.GetMessage aber a=0 !!!\r\n");
     return;
   }
   TRPCCall& call = aSocket->Call();
-  if (settings_.DebugOrLog) LogLine("Received: " + std::string(kCrLf) + "{" + block + "}");
-  if (!call.ReceiveMessage(block)) {
+  if (settings_.DebugOrLog) {
+    std::string line = "Received: " + std::string(kCrLf) + "{";
+    line.append(block);
+    line += "}";
+    LogLine(line);
+  }
+  const RequestBytes& request = aSocket->Request();
+  if (!call.ReceiveMessage(request.Bytes(), request.Frame())) {
     LogLine("Datenfehler bei TCP-Receive");
     // The refusal is final: whatever else the peer sends is neither read nor logged.
     aSocket->Abort();

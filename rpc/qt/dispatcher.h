@@ -11,13 +11,13 @@
 #include <string_view>
 #include <vector>
 
+#include "base/local_address.h"
 #include "base/log.h"
 #include "base/settings.h"
-#include "base/local_address.h"
 #include "rpc/dispatcher_host.h"
 #include "rpc/qt/tcp_listener.h"
-#include "rpc/user_dialogs.h"
 #include "rpc/refused_peer_log.h"
+#include "rpc/user_dialogs.h"
 
 namespace qm {
 
@@ -55,7 +55,8 @@ class Dispatcher : public QObject {
   bool LTCPComponent1Check(const std::string& peerIP);
   // An accepted peer that passed the check.
   void LTCPComponent1Accept(Connection* aSocket);
-  void LTCPComponent1Receive(Connection* aSocket);
+  // block: what one read has brought, at the end of aSocket->Request().
+  void LTCPComponent1Receive(Connection* aSocket, std::string_view block);
   void LTCPComponent1Error(const QString& msg, Connection* aSocket);
   void LTCPComponent1Disconnect(Connection* aSocket);
 

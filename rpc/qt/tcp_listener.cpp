@@ -148,7 +148,9 @@ void TcpListener::DeleteGone() {
   for (Connection* connection : std::exchange(gone_, {})) delete connection;
 }
 
-void TcpListener::OnReceived(Connection& connection) { Q_EMIT Received(&connection); }
+void TcpListener::OnReceived(Connection& connection, std::string_view block) {
+  Q_EMIT Received(&connection, block);
+}
 
 void TcpListener::OnFailed(const QString& text, Connection& connection) { Q_EMIT Failed(text, &connection); }
 

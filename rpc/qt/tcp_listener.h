@@ -9,6 +9,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/log.h"
@@ -53,7 +54,8 @@ class TcpListener : public QObject, private ConnectionOwner {
 
  Q_SIGNALS:
   void Accepted(qm::Connection* connection);
-  void Received(qm::Connection* connection);
+  // A read has brought block; connection->Request() holds it with what came before.
+  void Received(qm::Connection* connection, std::string_view block);
   // connection is null for an error of the listener itself.
   void Failed(const QString& text, qm::Connection* connection);
   void Disconnected(qm::Connection* connection);
@@ -70,7 +72,7 @@ class TcpListener : public QObject, private ConnectionOwner {
   void DeleteGone();
 
   // ConnectionOwner
-  void OnReceived(Connection& connection) override;
+  void OnReceived(Connection& connection, std::string_view block) override;
   void OnFailed(const QString& text, Connection& connection) override;
   void OnRescheduled(Connection& connection) override;
   void OnGone(Connection& connection) override;

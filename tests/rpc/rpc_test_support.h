@@ -9,6 +9,8 @@
 
 #include "base/log.h"
 #include "base/regional.h"
+#include "rpc/request_bytes.h"
+#include "rpc/rpc_call.h"
 
 namespace qm::test {
 
@@ -19,7 +21,8 @@ struct LogCapture {
     log.BindWindow([this](std::string_view line) { lines.emplace_back(line); });
   }
   RegionalSettings regional = RegionalSettings::German();
-  Log log{regional, [] {
+  Log log{regional,
+          [] {
             std::tm t{};
             t.tm_year = 112;
             t.tm_mon = 6;
@@ -32,17 +35,37 @@ struct LogCapture {
   std::vector<std::string> lines;
 };
 
+// Plays the connection for a call record: keeps the bytes, frames them at every block and
+// hands the record what the framing has found.
+struct Receiver {
+  explicit Receiver(TRPCCall& record, bool tolerant = false) : call(record), bytes(tolerant) {}
+  bool Receive(std::string_view block) {
+    bytes.Add(block);
+    return call.ReceiveMessage(bytes.Bytes(), bytes.Frame());
+  }
+  TRPCCall& call;
+  RequestBytes bytes;
+};
+
+// A request that comes in one block, on a connection of its own.
+inline bool ReceiveWhole(TRPCCall& call, std::string_view request, bool tolerant = false) {
+  return Receiver(call, tolerant).Receive(request);
+}
+
 inline std::string MethodCall(std::string_view method, std::string_view params) {
   return "<?xml version='1.0'?>\n<methodCall>\n<methodName>" + std::string(method) +
          "</methodName>\n<params>\n" + std::string(params) + "</params>\n</methodCall>\n";
 }
 
-inline std::string Param(std::string_view value) { return "<param>\n<value>" + std::string(value) + "</value>\n</param>\n"; }
+inline std::string Param(std::string_view value) {
+  return "<param>\n<value>" + std::string(value) + "</value>\n</param>\n";
+}
 
 // A request with the given header fields (each line ending in CR LF) after the request line.
 inline std::string Frame(std::string_view fields, std::string_view body,
                          std::string_view requestLine = "POST /RPC2 HTTP/1.0") {
-  return std::string(requestLine) + "\r\nHost: 127.0.0.1:7654\r\nUser-Agent: xmlrpclib.py/1.0.1 (by www.pythonware.com)\r\n" +
+  return std::string(requestLine) +
+         "\r\nHost: 127.0.0.1:7654\r\nUser-Agent: xmlrpclib.py/1.0.1 (by www.pythonware.com)\r\n" +
          std::string(fields) + "\r\n" + std::string(body);
 }
 

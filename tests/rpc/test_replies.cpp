@@ -94,7 +94,7 @@ TEST(HttpHeader, IsTheSixLines) {
 TEST(FullReply, AnswersACapturedNop) {
   test::LogCapture capture;
   TRPCCall call(capture.log);
-  ASSERT_TRUE(call.ReceiveMessage(test::ReadFixture("nop.http")));
+  ASSERT_TRUE(test::ReceiveWhole(call, test::ReadFixture("nop.http")));
   ASSERT_TRUE(call.CallDecoded);
   const std::string body = call.BuildResponse("boolean", "1");
   EXPECT_EQ(TRPCCall::BuildHttpHeader(static_cast<std::int32_t>(body.size())) + body,

@@ -48,7 +48,7 @@ std::string AskDatas(const std::vector<std::string>& labels, const std::vector<s
 
 class Decoding : public ::testing::Test {
  protected:
-  bool Receive(const std::string& request) { return call_.ReceiveMessage(request) && call_.CallDecoded; }
+  bool Receive(const std::string& request) { return test::ReceiveWhole(call_, request) && call_.CallDecoded; }
   LogCapture capture_;
   TRPCCall call_{capture_.log};
 };
@@ -225,7 +225,7 @@ TEST(AskDatasMembers, MatchThePlainRuleForAnyNamesAndStructs) {
     std::string nameArray;
     for (const auto& name : chosen) nameArray += "<value><string>" + name + "</string></value>";
     TRPCCall call(capture.log);
-    ASSERT_TRUE(call.ReceiveMessage(Request(MethodCall(
+    ASSERT_TRUE(test::ReceiveWhole(call, Request(MethodCall(
         "askDatas", Param(LabelArray({"1", "2", "3", "4"})) + Param(nameArray) + Param(members)))));
     ASSERT_EQ(call.AskAnz, 4);
     for (int i = 1; i <= 4; ++i) {
@@ -250,7 +250,7 @@ TEST(DecodingTargets, ContentTypeComplaintGoesToTheWindowNotTheFile) {
   std::remove(path.c_str());
   LogCapture capture(false, path);
   TRPCCall call(capture.log);
-  EXPECT_FALSE(call.ReceiveMessage(test::Frame("Content-Type: text/html\r\nContent-Length: 5\r\n", "<?xml version=")));
+  EXPECT_FALSE(test::ReceiveWhole(call, test::Frame("Content-Type: text/html\r\nContent-Length: 5\r\n", "<?xml version=")));
   EXPECT_EQ(capture.lines, std::vector<std::string>{"Fehler: Falscher Content Type!"});
   const std::string file = [&] {
     std::ifstream in(path, std::ios::binary);

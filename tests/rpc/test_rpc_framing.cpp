@@ -12,6 +12,7 @@
 namespace qm {
 namespace {
 
+using test::Receiver;
 using test::Frame;
 using test::HeaderOf;
 using test::LogCapture;
@@ -152,11 +153,11 @@ std::vector<FrameCase> Cases() {
   cases.push_back({"BodyNotXmlRefused", {notXml}, {false, true, "Fehler: Receive Message unklar(", {Unklar("hello", 0, 0)}}});
 
   // Limits: nothing beyond them is buffered.
-  const std::string longHeader = "POST /RPC2 HTTP/1.0\r\nX-Long: " + std::string(TRPCCall::kMaxHeader, 'a') + "\r\n\r\n";
+  const std::string longHeader = "POST /RPC2 HTTP/1.0\r\nX-Long: " + std::string(kMaxRequestHeader, 'a') + "\r\n\r\n";
   cases.push_back({"HeaderOverLimitRefused", {longHeader},
                    {false, true, "Fehler: Receive Message unklar(POST /RPC2 HTTP/1.0\r\nX-Long: aaa",
                     {Unklar(longHeader, 1, 0)}}});
-  const std::string hugeLength = WithLength(std::to_string(TRPCCall::kMaxContentLength + 1));
+  const std::string hugeLength = WithLength(std::to_string(kMaxContentLength + 1));
   cases.push_back({"ContentLengthOverLimitRefused", {hugeLength},
                    {false, true, "Fehler: Falsche xml-Länge! length: 1048577<>",
                     {"Fehler: Falsche xml-Länge! length: 1048577<>" + kNopLength}}});
@@ -209,9 +210,10 @@ TEST_P(Framing, GivesTheSameOutcomeHoweverTcpCutsTheRequest) {
   LogCapture capture;
   TRPCCall call(capture.log, tolerant);
   call.Clear();
+  Receiver connection(call, tolerant);
   bool refused = false;
   for (const std::string& send : c.sends) {
-    for (const std::string& block : Blocks(send, feed)) refused |= !call.ReceiveMessage(block);
+    for (const std::string& block : Blocks(send, feed)) refused |= !connection.Receive(block);
   }
   EXPECT_EQ(call.CallDecoded, expected.decoded);
   EXPECT_EQ(refused, expected.refused);
@@ -257,11 +259,12 @@ INSTANTIATE_TEST_SUITE_P(Table, Framing,
 TEST(FramingLines, HeaderThenBodyUsesTheOneLineForms) {
   LogCapture capture;
   TRPCCall call(capture.log);
+  Receiver connection(call);
   const std::string body = MethodCall("nop", "") + "X";
   const std::string header = HeaderOf(Frame("Content-Type: text/xml\r\nContent-Length: " + kNopLength + "\r\n", ""));
-  EXPECT_TRUE(call.ReceiveMessage(header));
+  EXPECT_TRUE(connection.Receive(header));
   EXPECT_FALSE(call.CallDecoded);
-  EXPECT_FALSE(call.ReceiveMessage(body));
+  EXPECT_FALSE(connection.Receive(body));
   const std::vector<std::string> failed{
       "... Header wurde empfangen", "... content wurde empfangen ... xmldecode",
       "Fehler: Falsche xml-Länge! length: " + kNopLength + "<>" + std::to_string(body.size()),
@@ -270,7 +273,7 @@ TEST(FramingLines, HeaderThenBodyUsesTheOneLineForms) {
 
   // After a failed body the next one is decoded afresh.
   capture.lines.clear();
-  EXPECT_TRUE(call.ReceiveMessage(kNopBody));
+  EXPECT_TRUE(connection.Receive(kNopBody));
   EXPECT_TRUE(call.CallDecoded);
   EXPECT_EQ(capture.lines, (std::vector<std::string>{"... content wurde empfangen ... xmldecode", "Befehl erkannt: nop"}));
 }
@@ -278,7 +281,8 @@ TEST(FramingLines, HeaderThenBodyUsesTheOneLineForms) {
 TEST(FramingLines, HeaderAloneWithUnclearLengthUsesThePlainForm) {
   LogCapture capture;
   TRPCCall call(capture.log);
-  EXPECT_TRUE(call.ReceiveMessage(HeaderOf(WithLength("abc"))));
+  Receiver connection(call);
+  EXPECT_TRUE(connection.Receive(HeaderOf(WithLength("abc"))));
   EXPECT_EQ(capture.lines, (std::vector<std::string>{"... Header wurde empfangen", "Fehler: \"Content-Length\" abc unklar"}));
   EXPECT_EQ(call.ContentLength, 0);
   EXPECT_EQ(call.ContentType, "text/xml");
@@ -287,21 +291,23 @@ TEST(FramingLines, HeaderAloneWithUnclearLengthUsesThePlainForm) {
 TEST(FramingLines, NothingIsBuiltOrWrittenWithDebugAndLogOff) {
   LogCapture capture(false);
   TRPCCall call(capture.log);
-  EXPECT_FALSE(call.ReceiveMessage(Frame("Content-Length: 5\r\n", "hello")));
-  EXPECT_FALSE(call.ReceiveMessage(kNop));
+  Receiver connection(call);
+  EXPECT_FALSE(connection.Receive(Frame("Content-Length: 5\r\n", "hello")));
+  EXPECT_FALSE(connection.Receive(kNop));
   EXPECT_TRUE(capture.lines.empty());
 }
 
 TEST(FramingLimits, RefusedConnectionBuffersNothingMore) {
   LogCapture capture(false);
   TRPCCall call(capture.log);
-  EXPECT_TRUE(call.ReceiveMessage("POST /RPC2 HTTP/1.0\r\n"));
+  Receiver connection(call);
+  EXPECT_TRUE(connection.Receive("POST /RPC2 HTTP/1.0\r\n"));
   const std::string chunk(4096, 'a');
   bool refused = false;
-  for (int i = 0; i < 64 && !refused; ++i) refused = !call.ReceiveMessage(chunk);
+  for (int i = 0; i < 64 && !refused; ++i) refused = !connection.Receive(chunk);
   EXPECT_TRUE(refused);
   // Even a well-formed request is refused from now on.
-  EXPECT_FALSE(call.ReceiveMessage(kNop));
+  EXPECT_FALSE(connection.Receive(kNop));
   EXPECT_FALSE(call.CallDecoded);
   EXPECT_TRUE(call.Header.empty());
 }
@@ -309,11 +315,12 @@ TEST(FramingLimits, RefusedConnectionBuffersNothingMore) {
 TEST(FramingLimits, ContentLengthAtTheLimitIsTaken) {
   LogCapture capture(false);
   TRPCCall call(capture.log);
+  Receiver connection(call);
   std::string body = MethodCall("nop", "");
-  body.append(TRPCCall::kMaxContentLength - body.size(), ' ');
+  body.append(kMaxContentLength - body.size(), ' ');
   const std::string request = Request(body);
   for (std::size_t at = 0; at < request.size(); at += 1500) {
-    ASSERT_TRUE(call.ReceiveMessage(std::string_view(request).substr(at, 1500)));
+    ASSERT_TRUE(connection.Receive(std::string_view(request).substr(at, 1500)));
   }
   EXPECT_TRUE(call.CallDecoded);
   EXPECT_EQ(call.Content.size(), body.size());
@@ -322,12 +329,12 @@ TEST(FramingLimits, ContentLengthAtTheLimitIsTaken) {
 TEST(FramingState, ClearStartsAFreshExchange) {
   LogCapture capture(false);
   TRPCCall call(capture.log);
-  ASSERT_TRUE(call.ReceiveMessage(kNop));
+  ASSERT_TRUE(test::ReceiveWhole(call, kNop));
   ASSERT_TRUE(call.CallDecoded);
   call.Clear();
   EXPECT_FALSE(call.HeaderReceived);
   EXPECT_TRUE(call.Header.empty() && call.Content.empty() && call.ContentType.empty() && call.Befehl.empty());
-  EXPECT_TRUE(call.ReceiveMessage(kNop));
+  EXPECT_TRUE(test::ReceiveWhole(call, kNop));
   EXPECT_TRUE(call.CallDecoded);
 }
 
