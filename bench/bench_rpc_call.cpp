@@ -64,7 +64,7 @@ void ParseAndAnswer(benchmark::State& state, const std::string& request, std::si
     }
     if (!call.CallDecoded) state.SkipWithError("not decoded");
     const std::string body =
-        call.Befehl == "askDatas" ? call.BuildAskResponse() : call.BuildResponse("base64", "OK");
+        call.Method == qm::RpcMethod::AskDatas ? call.BuildAskResponse() : call.BuildResponse("base64", "OK");
     std::string reply = qm::TRPCCall::BuildHttpHeader(static_cast<std::int32_t>(body.size())) + body;
     benchmark::DoNotOptimize(reply);
   }

@@ -25,6 +25,7 @@ TRPCCall::TRPCCall(Log& log, bool tolerant) : log_(log), tolerant_(tolerant) {}
 
 void TRPCCall::ClearDecoded() {
   Befehl.clear();
+  Method = RpcMethod::Unknown;
   DialogText.clear();
   DialogConfirm.clear();
   AskLabel.Clear();

@@ -13,6 +13,9 @@
 
 namespace qm {
 
+// The methods the print server calls. A call with any other name never decodes.
+enum class RpcMethod { Unknown, ShowDialog, AskDatas, QuitApplication, Nop };
+
 // One exchange of the print server: the request as it is framed and decoded, and the
 // replies built from it. Each connection owns its own record.
 class TRPCCall {
@@ -45,6 +48,8 @@ class TRPCCall {
   explicit TRPCCall(Log& log, bool tolerant = false);
 
   std::string Befehl;
+  // Befehl as decoded: what the dispatcher goes by.
+  RpcMethod Method = RpcMethod::Unknown;
   std::string DialogText;
   std::string DialogConfirm;
   AskColumn AskLabel;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "rpc/rpc_call.h"
 #include "rpc/rpc_call_text.h"
@@ -19,6 +20,19 @@ constexpr std::string_view kBase64Close = "</base64></value>";
 
 constexpr std::string_view kNameOpen = "<name>";
 constexpr std::string_view kNameClose = "</name>";
+
+// Method names are compared byte for byte.
+RpcMethod MethodNamed(std::string_view befehl) {
+  static constexpr std::pair<std::string_view, RpcMethod> kMethods[] = {
+      {"showDialog", RpcMethod::ShowDialog},
+      {"quitApplication", RpcMethod::QuitApplication},
+      {"nop", RpcMethod::Nop},
+      {"askDatas", RpcMethod::AskDatas}};
+  for (const auto& [name, method] : kMethods) {
+    if (befehl == name) return method;
+  }
+  return RpcMethod::Unknown;
+}
 
 // The first Base64 value from the given position on; empty when it is missing.
 std::string ValueFrom(std::string_view members, std::size_t at) {
@@ -100,14 +114,21 @@ bool TRPCCall::xmldecode() {
   FindTag("methodName", Befehl);
   if (log_.DebugOrLog()) log_.LogMsg("Befehl erkannt: " + Befehl);
 
-  if (Befehl == "showDialog") {
-    FindTag("base64", DialogText);
-    FindTag("boolean", DialogConfirm);
-    DialogText = Base64ToStr(DialogText);
-    return DialogConfirm == "0" || DialogConfirm == "1";
+  Method = MethodNamed(Befehl);
+  switch (Method) {
+    case RpcMethod::ShowDialog:
+      FindTag("base64", DialogText);
+      FindTag("boolean", DialogConfirm);
+      DialogText = Base64ToStr(DialogText);
+      return DialogConfirm == "0" || DialogConfirm == "1";
+    case RpcMethod::QuitApplication:
+    case RpcMethod::Nop:
+      return true;
+    case RpcMethod::AskDatas:
+      return DecodeAskDatas();
+    case RpcMethod::Unknown:
+      break;
   }
-  if (Befehl == "quitApplication" || Befehl == "nop") return true;
-  if (Befehl == "askDatas") return DecodeAskDatas();
   if (log_.DebugOrLog()) log_.LogMsg("Fehler: RPC-Befehl unklar! \r\n" + Befehl);
   return false;
 }

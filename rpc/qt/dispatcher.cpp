@@ -116,13 +116,26 @@ void Dispatcher::LTCPComponent1Receive(Connection* aSocket, std::string_view blo
   }
   if (!call.CallDecoded) return;
   aSocket->HoldOpen();
-  if (call.Befehl == "nop" || call.Befehl == "quitApplication") {
-    Answer(*aSocket);  // at once: nothing here opens a dialog
-    return;
+  // nop and quitApplication are answered at once; the two with a dialog wait their turn.
+  switch (call.Method) {
+    case RpcMethod::Nop:
+      Answer(*aSocket);
+      return;
+    case RpcMethod::QuitApplication:
+      Answer(*aSocket);
+      host_.CloseMainWindow();
+      return;
+    case RpcMethod::ShowDialog:
+      Queue(aSocket, &Dispatcher::ShowDialog);
+      return;
+    case RpcMethod::AskDatas:
+      Queue(aSocket, &Dispatcher::AskDatas);
+      return;
+    case RpcMethod::Unknown:
+      break;
   }
-  // Carried out from the event loop: a dialog's modal loop must never run inside readyRead.
-  const QPointer<Connection> connection(aSocket);
-  QMetaObject::invokeMethod(this, [this, connection] { Execute(connection); }, Qt::QueuedConnection);
+  // Only the four methods decode; should another ever do, it must not stay held open.
+  aSocket->Disconnect();
 }
 
 void Dispatcher::LTCPComponent1Error(const QString& msg, Connection*) {
@@ -143,33 +156,32 @@ bool Dispatcher::SendReply(Connection& connection, const std::string& body) {
 }
 
 void Dispatcher::Answer(Connection& connection) {
-  const bool quit = connection.Call().Befehl == "quitApplication";
   SendReply(connection, connection.Call().BuildResponse("boolean", "1"));
   connection.Disconnect();
-  if (quit) host_.CloseMainWindow();
 }
 
-void Dispatcher::Execute(const QPointer<Connection>& connection) {
-  if (!Answerable(connection)) return;
-  const std::string& befehl = connection->Call().Befehl;
-  if (befehl == "showDialog" || befehl == "askDatas") {
-    waiting_.push_back(connection);
-    ServeDialogs();
-  } else {
-    // Only the four methods decode; should another ever do, it must not stay held open.
-    connection->Disconnect();
-  }
+void Dispatcher::Queue(Connection* aSocket, Serve serve) {
+  // Carried out from the event loop: a dialog's modal loop must never run inside readyRead.
+  const QPointer<Connection> connection(aSocket);
+  QMetaObject::invokeMethod(
+      this,
+      [this, connection, serve] {
+        if (!Answerable(connection)) return;
+        waiting_.push_back({connection, serve});
+        ServeDialogs();
+      },
+      Qt::QueuedConnection);
 }
 
 void Dispatcher::ServeDialogs() {
   // A call decoded while a dialog is open has been queued; the loop below reaches it.
   if (dialogOpen_) return;
   while (!waiting_.empty()) {
-    const QPointer<Connection> next = waiting_.front();
+    const Waiting next = waiting_.front();
     waiting_.pop_front();
-    if (!Answerable(next)) continue;  // the peer has gone while waiting
+    if (!Answerable(next.connection)) continue;  // the peer has gone while waiting
     dialogOpen_ = true;
-    const bool alive = next->Call().Befehl == "askDatas" ? AskDatas(next) : ShowDialog(next);
+    const bool alive = (this->*next.serve)(next.connection);
     if (!alive) return;
     dialogOpen_ = false;
   }

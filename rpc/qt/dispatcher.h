@@ -61,12 +61,18 @@ class Dispatcher : public QObject {
   void LTCPComponent1Disconnect(Connection* aSocket);
 
  private:
+  // "showDialog" or "askDatas": false when the dispatcher was destroyed while the dialog was open.
+  using Serve = bool (Dispatcher::*)(const QPointer<Connection>& connection);
+  struct Waiting {
+    QPointer<Connection> connection;
+    Serve serve;
+  };
+
   // "nop" and "quitApplication".
   void Answer(Connection& connection);
-  // "showDialog" and "askDatas", from the event loop.
-  void Execute(const QPointer<Connection>& connection);
+  // A call with a dialog waits its turn, from the event loop.
+  void Queue(Connection* aSocket, Serve serve);
   void ServeDialogs();
-  // Both return false when the dispatcher was destroyed while the dialog was open.
   bool ShowDialog(const QPointer<Connection>& connection);
   bool AskDatas(const QPointer<Connection>& connection);
   bool Answerable(const QPointer<Connection>& connection) const;
@@ -85,7 +91,7 @@ class Dispatcher : public QObject {
   RefusedPeerLog refusedPeers_;
   QTimer refusedCounts_;
   TcpListener LTCPComponent1;
-  std::deque<QPointer<Connection>> waiting_;
+  std::deque<Waiting> waiting_;
   bool dialogOpen_ = false;
   bool shutDown_ = false;
 };

@@ -56,6 +56,7 @@ class Decoding : public ::testing::Test {
 TEST_F(Decoding, CapturedShowDialogWithConfirmation) {
   ASSERT_TRUE(Receive(test::ReadFixture("showdialog_confirm.http")));
   EXPECT_EQ(call_.Befehl, "showDialog");
+  EXPECT_EQ(call_.Method, RpcMethod::ShowDialog);
   EXPECT_EQ(call_.DialogConfirm, "1");
   // Its Base64 is broken into lines of 76 characters.
   EXPECT_EQ(call_.DialogText,
@@ -72,6 +73,7 @@ TEST_F(Decoding, CapturedShowDialogPlainMessage) {
 TEST_F(Decoding, CapturedAskDatas) {
   ASSERT_TRUE(Receive(test::ReadFixture("askdatas.http")));
   EXPECT_EQ(call_.Befehl, "askDatas");
+  EXPECT_EQ(call_.Method, RpcMethod::AskDatas);
   ASSERT_EQ(call_.AskAnz, 2);
   EXPECT_EQ(call_.AskLabel[1], "Benutzername");
   EXPECT_EQ(call_.AskLabel[2], "Passwort");
@@ -84,9 +86,11 @@ TEST_F(Decoding, CapturedAskDatas) {
 TEST_F(Decoding, CapturedNopAndQuit) {
   ASSERT_TRUE(Receive(test::ReadFixture("nop.http")));
   EXPECT_EQ(call_.Befehl, "nop");
+  EXPECT_EQ(call_.Method, RpcMethod::Nop);
   call_.Clear();
   ASSERT_TRUE(Receive(test::ReadFixture("quitapplication.http")));
   EXPECT_EQ(call_.Befehl, "quitApplication");
+  EXPECT_EQ(call_.Method, RpcMethod::QuitApplication);
 }
 
 TEST_F(Decoding, ElementNamesIgnoreCaseMethodNamesDoNot) {
@@ -99,6 +103,7 @@ TEST_F(Decoding, ElementNamesIgnoreCaseMethodNamesDoNot) {
   ASSERT_GE(capture_.lines.size(), 3u);
   EXPECT_EQ(capture_.lines[1], "Befehl erkannt: ShowDialog");
   EXPECT_EQ(capture_.lines[2], "Fehler: RPC-Befehl unklar! \r\nShowDialog");
+  EXPECT_EQ(call_.Method, RpcMethod::Unknown);
 }
 
 TEST_F(Decoding, ShowDialogBooleanTrueFailsWithTheFramingLineOnly) {
