@@ -84,12 +84,6 @@ void TMainForm1::FirstShowDialog() {
   MenuItem4->setChecked(true);
 }
 
-std::int32_t TMainForm1::ReadQuotaFromDialog(const std::string& dialogText) {
-  return quota_.ReadQuotaFromDialog(dialogText);
-}
-
-void TMainForm1::ConfirmedJob(std::int32_t cost) { quota_.SubtractConfirmedCost(cost); }
-
 void TMainForm1::CloseMainWindow() {
   // Queued: the handler that asks for the close returns first.
   QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);

@@ -48,8 +48,6 @@ class TMainForm1 : public QWidget, public QuotaView, public DispatcherHost {
   void RefreshQuota() override;
   // DispatcherHost
   void FirstShowDialog() override;
-  std::int32_t ReadQuotaFromDialog(const std::string& dialogText) override;
-  void ConfirmedJob(std::int32_t cost) override;
   void CloseMainWindow() override;
 
   void SetTrayIcon() { quota_.SetTrayIcon(); }
@@ -114,7 +112,7 @@ class TMainForm1 : public QWidget, public QuotaView, public DispatcherHost {
   std::unique_ptr<TDForm> DForm;
   // Looked up once from the start, off the GUI thread.
   LocalAddress ownAddress_{&LocalIP};
-  std::unique_ptr<Dispatcher> LTCPComponent1;
+  std::unique_ptr<Dispatcher> dispatcher_;
 
   bool MainFormVisible = false;
   std::string KonfigMeldung;

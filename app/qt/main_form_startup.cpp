@@ -46,7 +46,7 @@ void TMainForm1::FormCreate(UserDialogs& dialogs, TDebugForm& debugForm) {
   DForm->RefreshQuota();
   if (settings_.DebugOrLog) Timer1.start();
   if (!settings_.logDateiPfad.empty()) {
-    log_.WriteLogFile("Quotamelder ist gestartet ... Port: " + std::to_string(LTCPComponent1->Port()) +
+    log_.WriteLogFile("Quotamelder ist gestartet ... Port: " + std::to_string(dispatcher_->Port()) +
                       " IP: " + ownAddress_.Text());
   }
 }
@@ -96,8 +96,8 @@ void TMainForm1::ShowDesktopWindowStep() {
 
 void TMainForm1::OpenListenerStep() {
   const int port = settings_.LTCPPort > 0 ? settings_.LTCPPort : kDesignedPort;
-  LTCPComponent1 = std::make_unique<Dispatcher>(log_, settings_, *dialogs_, *this, ownAddress_);
-  const bool listening = LTCPComponent1->Listen(static_cast<quint16>(port));
+  dispatcher_ = std::make_unique<Dispatcher>(log_, settings_, *dialogs_, *this, quota_, ownAddress_);
+  const bool listening = dispatcher_->Listen(static_cast<quint16>(port));
   if (settings_.Debug != 0) {
     ListenMeldung = "Return-Code von LTCPComponent1.listen = " + std::string(listening ? "1" : "0");
   }
@@ -136,7 +136,7 @@ void TMainForm1::Timer1Timer() {
 void TMainForm1::FormClose() {
   trayWatch_.stop();
   if (DForm) DForm->hide();
-  if (LTCPComponent1) LTCPComponent1->Shutdown();
+  if (dispatcher_) dispatcher_->Shutdown();
   if (dialogs_ != nullptr) dialogs_->CloseAll();
   if (debugForm_ != nullptr) debugForm_->hide();
   tray_->HideAll();

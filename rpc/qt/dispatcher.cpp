@@ -16,12 +16,14 @@ constexpr std::string_view kCrLf = "\r\n";
 }  // namespace
 
 Dispatcher::Dispatcher(Log& log, Settings& settings, UserDialogs& dialogs, DispatcherHost& host,
-                       LocalAddress& ownAddress, std::chrono::milliseconds idleLimit, QObject* parent)
+                       QuotaTracker& quota, LocalAddress& ownAddress, std::chrono::milliseconds idleLimit,
+                       QObject* parent)
     : QObject(parent),
       log_(log),
       settings_(settings),
       dialogs_(dialogs),
       host_(host),
+      quota_(quota),
       ownAddress_(ownAddress),
       LTCPComponent1(log, settings, idleLimit,
                      [this](const std::string& peer) { return LTCPComponent1Check(peer); }) {
@@ -193,7 +195,7 @@ bool Dispatcher::ShowDialog(const QPointer<Connection>& connection) {
   const std::string text = connection->Call().DialogText;
   const bool confirm = connection->Call().DialogConfirm == "1";
   host_.FirstShowDialog();
-  const std::int32_t cost = host_.ReadQuotaFromDialog(text);
+  const std::int32_t cost = quota_.ReadQuotaFromDialog(text);
 
   if (!confirm) {
     dialogs_.BringToFront();
@@ -221,7 +223,7 @@ bool Dispatcher::ShowDialog(const QPointer<Connection>& connection) {
       // The cost counts only once the server has been told to print; and a Yes to all
       // that reached nobody changes no more than a Yes that reached nobody.
       if (answerable && SendReply(*connection, connection->Call().BuildResponse("base64", "OK"))) {
-        host_.ConfirmedJob(cost);
+        quota_.SubtractConfirmedCost(cost);
         if (all) AlleFolgendenOK = true;
       }
       break;

@@ -14,6 +14,7 @@
 #include "base/local_address.h"
 #include "base/log.h"
 #include "base/settings.h"
+#include "quota/quota_tracker.h"
 #include "rpc/dispatcher_host.h"
 #include "rpc/qt/tcp_listener.h"
 #include "rpc/refused_peer_log.h"
@@ -32,8 +33,9 @@ class Dispatcher : public QObject {
   // How long an accepted peer may leave its request incomplete or unserved.
   static constexpr std::chrono::milliseconds kIdleLimit{120000};
 
-  // ownAddress: the workstation's address for the error lines.
-  Dispatcher(Log& log, Settings& settings, UserDialogs& dialogs, DispatcherHost& host,
+  // quota: the balance that "showDialog" reads and a confirmed job's cost lowers. ownAddress:
+  // the workstation's address for the error lines.
+  Dispatcher(Log& log, Settings& settings, UserDialogs& dialogs, DispatcherHost& host, QuotaTracker& quota,
              LocalAddress& ownAddress, std::chrono::milliseconds idleLimit = kIdleLimit,
              QObject* parent = nullptr);
   ~Dispatcher() override;
@@ -87,6 +89,7 @@ class Dispatcher : public QObject {
   Settings& settings_;
   UserDialogs& dialogs_;
   DispatcherHost& host_;
+  QuotaTracker& quota_;
   LocalAddress& ownAddress_;
   RefusedPeerLog refusedPeers_;
   QTimer refusedCounts_;

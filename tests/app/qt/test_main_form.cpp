@@ -127,11 +127,11 @@ class MainFormTest : public QObject {
     Started program("Balance Datei=" + balanceFile.toStdString() + "\r\n");
     QAction* entry = program.mainForm.Menu().actions().first();
     QCOMPARE(entry->text(), QStringLiteral("Guthaben: 20,00 Guthabeneinheiten"));
-    program.mainForm.ReadQuotaFromDialog("Derzeit verfügen Sie über 12,34 Guthabeneinheiten.");
+    program.mainForm.Quota().ReadQuotaFromDialog("Derzeit verfügen Sie über 12,34 Guthabeneinheiten.");
     QCOMPARE(entry->text(), QStringLiteral("Guthaben: 12,34 Guthabeneinheiten"));
-    program.mainForm.ConfirmedJob(234);
+    program.mainForm.Quota().SubtractConfirmedCost(234);
     QCOMPARE(entry->text(), QStringLiteral("Guthaben: 10,00 Guthabeneinheiten"));
-    program.mainForm.ReadQuotaFromDialog("Ihr Druckkontingent ist vollständig aufgebraucht.");
+    program.mainForm.Quota().ReadQuotaFromDialog("Ihr Druckkontingent ist vollständig aufgebraucht.");
     QCOMPARE(entry->text(), QStringLiteral("Guthaben: 0,00 Guthabeneinheiten"));
     entry->trigger();
     const auto box = [] {

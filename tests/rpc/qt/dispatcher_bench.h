@@ -13,32 +13,35 @@
 #include "base/settings.h"
 #include "base/local_address.h"
 #include "rpc/qt/dispatcher.h"
+#include "quota/quota_tracker.h"
 #include "rpc/dispatcher_host.h"
 #include "tests/rpc/qt/scripted_dialogs.h"
 #include "tests/support/print_server_client.h"
 
 namespace qm::test {
 
-// The main window's part, as a record of what the dispatcher asked of it.
-class FakeHost : public DispatcherHost {
+// The main window's part, as a record of what the dispatcher asked of it, and where the
+// balance is shown: each refresh of the windows records the balance it shows.
+class FakeHost : public DispatcherHost, public QuotaView {
  public:
+  explicit FakeHost(const QuotaTracker& tracker) : quota(tracker) {}
+
   void FirstShowDialog() override { events.push_back("FirstShowDialog"); }
-  std::int32_t ReadQuotaFromDialog(const std::string& dialogText) override {
-    events.push_back("ReadQuotaFromDialog " + dialogText);
-    return cost;
-  }
-  void ConfirmedJob(std::int32_t jobCost) override {
-    events.push_back("ConfirmedJob " + std::to_string(jobCost));
-    if (onConfirmed) onConfirmed();
-  }
   void CloseMainWindow() override {
     events.push_back("CloseMainWindow");
     if (onClose) onClose();
   }
+  void ShowTrayIcon(TrafficLight) override {}
+  void RefreshQuota() override {
+    events.push_back(Refreshed(quota.DruckQuota));
+    if (onRefresh) onRefresh();
+  }
 
+  static std::string Refreshed(std::int32_t druckQuota) { return "RefreshQuota " + std::to_string(druckQuota); }
+
+  const QuotaTracker& quota;
   std::vector<std::string> events;
-  std::int32_t cost = 0;
-  std::function<void()> onConfirmed;
+  std::function<void()> onRefresh;
   std::function<void()> onClose;
 };
 
@@ -52,7 +55,7 @@ struct Bench {
     log.BindWindow([this](std::string_view line) { lines.emplace_back(line); });
     // Known before any error line names it.
     WaitFor([this] { return !ownAddress.Text().empty(); });
-    dispatcher = std::make_unique<Dispatcher>(log, settings, dialogs, host, ownAddress, idleLimit);
+    dispatcher = std::make_unique<Dispatcher>(log, settings, dialogs, host, quota, ownAddress, idleLimit);
     listening = listen && dispatcher->Listen(0);
     port = dispatcher->Port();
   }
@@ -79,7 +82,8 @@ struct Bench {
   Log log{regional};
   Settings settings;
   ScriptedDialogs dialogs;
-  FakeHost host;
+  FakeHost host{quota};
+  QuotaTracker quota{regional, host};
   LocalAddress ownAddress{[] { return std::string("192.0.2.1"); }};
   std::vector<std::string> lines;
   std::unique_ptr<Dispatcher> dispatcher;

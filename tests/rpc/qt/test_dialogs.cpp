@@ -17,14 +17,17 @@ namespace {
 
 constexpr int kLimitMs = 10000;
 const std::string kText =
-    "Der Druckauftrag wird 1,50 Guthabeneinheiten kosten. Sie verfügen über 7,25 Guthabeneinheiten.";
+    "Ihr Druckauftrag umfasst 5 Seiten und wird 1,50 Guthabeneinheiten kosten. Zur Zeit verfügen Sie über 7,25 "
+    "Guthabeneinheiten.";
+// The balance kText gives, and what is left once its job is confirmed.
+const std::string kRead = FakeHost::Refreshed(725);
+const std::string kCostTaken = FakeHost::Refreshed(575);
 const std::string kOkReply = HttpReply(ValueResponse("<base64>" + Base64("OK") + "</base64>"));
 const std::string kCancelReply = HttpReply(ValueResponse("<base64>" + Base64("CANCEL") + "</base64>"));
 const std::string kNopReply = HttpReply(ValueResponse("<boolean>1</boolean>"));
 
-std::vector<std::string> ShowDialogEvents(const std::string& text) {
-  return {"FirstShowDialog", "ReadQuotaFromDialog " + text};
-}
+// A "showDialog" call: the first-message step, then the balance as read from its text.
+std::vector<std::string> ShowDialogEvents(const std::string& balanceShown) { return {"FirstShowDialog", balanceShown}; }
 
 }  // namespace
 
@@ -35,7 +38,6 @@ class TestDialogs : public QObject {
   void messageIsAnsweredAfterTheBoxCloses() {
     Bench bench;
     QVERIFY(bench.listening);
-    bench.host.cost = 150;
     std::unique_ptr<PrintServerCall> call;
     bool repliedWhileOpen = true;
     QElapsedTimer open;
@@ -49,7 +51,7 @@ class TestDialogs : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(call->Done(), kLimitMs);
     QCOMPARE(call->Result().bytes, kOkReply);
     QVERIFY(!repliedWhileOpen);
-    QCOMPARE(bench.host.events, ShowDialogEvents(kText));
+    QCOMPARE(bench.host.events, ShowDialogEvents(kRead));
     QCOMPARE(bench.dialogs.shown.size(), std::size_t{1});
     QCOMPARE(bench.dialogs.shown[0].kind, std::string("message"));
     QCOMPARE(bench.dialogs.shown[0].text, kText);
@@ -83,14 +85,15 @@ class TestDialogs : public QObject {
     Bench bench;
     QVERIFY(bench.listening);
     bench.settings.AlleErlauben = alleErlauben ? 1 : 0;
-    bench.host.cost = 150;
     bench.dialogs.Script(ScriptedDialogs::Answering(answer));
     std::unique_ptr<PrintServerCall> call =
         std::make_unique<PrintServerCall>(bench.port, ShowDialogBody(kText, true));
     bool repliedBeforeCost = false;
-    bench.host.onConfirmed = [&] {
+    bench.host.onRefresh = [&] {
       // The event loop is held here: only a reply already sent can reach the peer.
-      repliedBeforeCost = WaitFor([&] { return call->BytesReceived() == kOkReply.size(); });
+      if (bench.quota.DruckQuota == 575) {
+        repliedBeforeCost = WaitFor([&] { return call->BytesReceived() == kOkReply.size(); });
+      }
     };
     QTRY_VERIFY_WITH_TIMEOUT(call->Done(), kLimitMs);
     QCOMPARE(QByteArray::fromStdString(call->Result().bytes), reply);
@@ -99,8 +102,8 @@ class TestDialogs : public QObject {
     QCOMPARE(bench.dialogs.shown[0].kind, std::string("confirm"));
     QCOMPARE(bench.dialogs.shown[0].text, kText);
     QCOMPARE(bench.dialogs.shown[0].offerYesToAll, alleErlauben);
-    std::vector<std::string> events = ShowDialogEvents(kText);
-    if (costTaken) events.push_back("ConfirmedJob 150");
+    std::vector<std::string> events = ShowDialogEvents(kRead);
+    if (costTaken) events.push_back(kCostTaken);
     QCOMPARE(bench.host.events, events);
     QCOMPARE(repliedBeforeCost, costTaken);
     if (!logLine.isEmpty()) QVERIFY(bench.Has(logLine.toStdString()));
@@ -112,22 +115,22 @@ class TestDialogs : public QObject {
     Bench bench;
     QVERIFY(bench.listening);
     bench.settings.AlleErlauben = 1;
-    bench.host.cost = 40;
     bench.dialogs.Script(ScriptedDialogs::Answering(UserDialogs::Answer::YesToAll));
     PrintServerCall first(bench.port, ShowDialogBody(kText, true));
     QTRY_VERIFY_WITH_TIMEOUT(first.Done(), kLimitMs);
     QCOMPARE(first.Result().bytes, kOkReply);
-    const std::string second = "Der Druckauftrag wird 0,40 Guthabeneinheiten kosten.";
+    const std::string second = "Ihr Druckauftrag umfasst 1 Seite und wird 0,40 Guthabeneinheiten kosten.";
     PrintServerCall later(bench.port, ShowDialogBody(second, true));
     QTRY_VERIFY_WITH_TIMEOUT(later.Done(), kLimitMs);
     QCOMPARE(later.Result().bytes, kOkReply);
     QCOMPARE(bench.dialogs.shown.size(), std::size_t{1});
     QCOMPARE(bench.dialogs.bringToFront, 1);
     QCOMPARE(bench.dialogs.unscripted, 0);
-    std::vector<std::string> events = ShowDialogEvents(kText);
-    events.push_back("ConfirmedJob 40");
-    for (const std::string& e : ShowDialogEvents(second)) events.push_back(e);
-    events.push_back("ConfirmedJob 40");
+    // The second text names only its cost, 0,40.
+    std::vector<std::string> events = ShowDialogEvents(kRead);
+    events.push_back(kCostTaken);
+    for (const std::string& e : ShowDialogEvents(kCostTaken)) events.push_back(e);
+    events.push_back(FakeHost::Refreshed(535));
     QCOMPARE(bench.host.events, events);
     QVERIFY(bench.Has("Benutzer: OK + alle folgenden"));
     QVERIFY(bench.Has("Benutzer: OK"));
@@ -187,7 +190,6 @@ class TestDialogs : public QObject {
   void callsWaitForTheOpenDialogInArrivalOrder() {
     Bench bench;
     QVERIFY(bench.listening);
-    bench.host.cost = 150;
     std::unique_ptr<PrintServerCall> second;
     std::unique_ptr<PrintServerCall> third;
     const std::string secondText = "Zweiter Auftrag";
@@ -213,9 +215,10 @@ class TestDialogs : public QObject {
     QCOMPARE(bench.dialogs.shown[0].text, kText);
     QCOMPARE(bench.dialogs.shown[1].text, secondText);
     QCOMPARE(bench.dialogs.shown[2].text, std::string("Name:"));
-    std::vector<std::string> events = ShowDialogEvents(kText);
-    events.push_back("ConfirmedJob 150");
-    for (const std::string& e : ShowDialogEvents(secondText)) events.push_back(e);
+    // The second text names no balance: the windows show the one left by the first.
+    std::vector<std::string> events = ShowDialogEvents(kRead);
+    events.push_back(kCostTaken);
+    for (const std::string& e : ShowDialogEvents(kCostTaken)) events.push_back(e);
     QCOMPARE(bench.host.events, events);
   }
 
@@ -254,8 +257,8 @@ class TestDialogs : public QObject {
     QCOMPARE(bench.dialogs.shown.size(), std::size_t{1});
     QCOMPARE(bench.dialogs.unscripted, 0);
     QCOMPARE(bench.dispatcher->WaitingCalls(), std::size_t{0});
-    std::vector<std::string> events = ShowDialogEvents(kText);
-    events.push_back("ConfirmedJob 0");
+    std::vector<std::string> events = ShowDialogEvents(kRead);
+    events.push_back(kCostTaken);
     QCOMPARE(bench.host.events, events);
   }
 
@@ -324,7 +327,6 @@ class TestDialogs : public QObject {
     Bench bench;
     QVERIFY(bench.listening);
     bench.settings.AlleErlauben = 1;
-    bench.host.cost = 150;
     std::unique_ptr<PrintServerCall> call;
     QElapsedTimer sinceSent;
     bench.dialogs.Script(ScriptedDialogs::Held(answer, [&] {
@@ -341,8 +343,8 @@ class TestDialogs : public QObject {
     call = std::make_unique<PrintServerCall>(bench.port, ShowDialogBody(kText, true), options);
     QTRY_VERIFY_WITH_TIMEOUT(call->Done() && bench.CountStartingWith("Benutzer: OK") == 1, kLimitMs);
     QCOMPARE(call->Result().bytes, answered ? kOkReply : std::string());
-    std::vector<std::string> events = ShowDialogEvents(kText);
-    if (answered) events.push_back("ConfirmedJob 150");
+    std::vector<std::string> events = ShowDialogEvents(kRead);
+    if (answered) events.push_back(kCostTaken);
     QCOMPARE(bench.host.events, events);
     QCOMPARE(bench.dispatcher->AlleFolgendenOK, answered && answer == UserDialogs::Answer::YesToAll);
     QCOMPARE(bench.dialogs.overran, 0);
@@ -370,7 +372,6 @@ class TestDialogs : public QObject {
     QFETCH(bool, destroy);
     Bench bench;
     QVERIFY(bench.listening);
-    bench.host.cost = 150;
     bench.host.onClose = [&] { bench.dispatcher->Shutdown(); };
     std::unique_ptr<PrintServerCall> waiting;
     std::unique_ptr<PrintServerCall> quit;
@@ -401,7 +402,7 @@ class TestDialogs : public QObject {
     if (quit) QCOMPARE(quit->Result().bytes, kNopReply);
     QCOMPARE(bench.dialogs.shown.size(), std::size_t{1});
     QCOMPARE(bench.dialogs.overran, 0);
-    for (const std::string& e : bench.host.events) QVERIFY2(!e.starts_with("ConfirmedJob"), e.c_str());
+    for (const std::string& e : bench.host.events) QVERIFY2(e != kCostTaken, e.c_str());
     PrintServerCall after(bench.port, NopBody());
     QTRY_VERIFY_WITH_TIMEOUT(after.Done(), kLimitMs);
     QVERIFY(!after.Result().connected);
