@@ -190,30 +190,40 @@ void Dispatcher::ServeDialogs() {
 }
 
 bool Dispatcher::ShowDialog(const QPointer<Connection>& connection) {
-  const QPointer<Dispatcher> self(this);
   // Copies: the record goes with its connection, which may go while the dialog is open.
   const std::string text = connection->Call().DialogText;
   const bool confirm = connection->Call().DialogConfirm == "1";
   host_.FirstShowDialog();
   const std::int32_t cost = quota_.ReadQuotaFromDialog(text);
+  return confirm ? AskConfirmation(connection, text, cost) : ShowPlainMessage(connection, text);
+}
 
-  if (!confirm) {
-    dialogs_.BringToFront();
-    dialogs_.ShowMessage(text);
-    if (!self) return false;
-    if (!Answerable(connection)) return true;
-    SendReply(*connection, connection->Call().BuildResponse("base64", "OK"));
-    connection->Disconnect();
-    return true;
-  }
+bool Dispatcher::ShowPlainMessage(const QPointer<Connection>& connection, const std::string& text) {
+  const QPointer<Dispatcher> self(this);
+  dialogs_.BringToFront();
+  dialogs_.ShowMessage(text);
+  if (!self) return false;
+  if (!Answerable(connection)) return true;
+  SendReply(*connection, connection->Call().BuildResponse("base64", "OK"));
+  connection->Disconnect();
+  return true;
+}
 
+bool Dispatcher::AskConfirmation(const QPointer<Connection>& connection, const std::string& text,
+                                 std::int32_t cost) {
   UserDialogs::Answer answer = UserDialogs::Answer::Yes;
   if (!AlleFolgendenOK) {
+    const QPointer<Dispatcher> self(this);
     dialogs_.BringToFront();
     answer = dialogs_.Confirm(text, settings_.AlleErlauben != 0);
     if (!self) return false;
   }
-  if (shutDown_) return true;
+  if (!shutDown_) AnswerConfirmation(connection, answer, cost);
+  return true;
+}
+
+void Dispatcher::AnswerConfirmation(const QPointer<Connection>& connection, UserDialogs::Answer answer,
+                                    std::int32_t cost) {
   const bool answerable = Answerable(connection);
   switch (answer) {
     case UserDialogs::Answer::Yes:
@@ -236,7 +246,6 @@ bool Dispatcher::ShowDialog(const QPointer<Connection>& connection) {
       break;
   }
   if (answerable) connection->Disconnect();
-  return true;
 }
 
 bool Dispatcher::AskDatas(const QPointer<Connection>& connection) {

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -75,7 +76,15 @@ class Dispatcher : public QObject {
   // A call with a dialog waits its turn, from the event loop.
   void Queue(Connection* aSocket, Serve serve);
   void ServeDialogs();
+  // "showDialog": the first-message step and the balance, then the message or the confirmation.
   bool ShowDialog(const QPointer<Connection>& connection);
+  // "0": the message box, then OK; the cost is not taken.
+  bool ShowPlainMessage(const QPointer<Connection>& connection, const std::string& text);
+  // "1": Yes at once after a Yes to all, else the confirmation dialog.
+  bool AskConfirmation(const QPointer<Connection>& connection, const std::string& text, std::int32_t cost);
+  // The reply to the answer; a Yes that reached the server takes the job's cost.
+  void AnswerConfirmation(const QPointer<Connection>& connection, UserDialogs::Answer answer,
+                          std::int32_t cost);
   bool AskDatas(const QPointer<Connection>& connection);
   bool Answerable(const QPointer<Connection>& connection) const;
   // False when the reply could not go out: the peer has gone or reset.
