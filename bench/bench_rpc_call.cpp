@@ -63,8 +63,9 @@ void ParseAndAnswer(benchmark::State& state, const std::string& request, std::si
       call.ReceiveMessage(received.Bytes(), received.Frame());
     }
     if (!call.CallDecoded) state.SkipWithError("not decoded");
-    const std::string body =
-        call.Method == qm::RpcMethod::AskDatas ? call.BuildAskResponse() : call.BuildResponse("base64", "OK");
+    const std::string body = call.Method == qm::RpcMethod::AskDatas
+                                 ? qm::TRPCCall::BuildAskResponse(qm::AskEntries(call))
+                                 : call.BuildResponse("base64", "OK");
     std::string reply = qm::TRPCCall::BuildHttpHeader(static_cast<std::int32_t>(body.size())) + body;
     benchmark::DoNotOptimize(reply);
   }

@@ -34,8 +34,9 @@ std::vector<std::string_view> Blocks(std::string_view input) {
 
 // Builds every reply from what was decoded, as the dispatcher would.
 void Reply(const qm::TRPCCall& call) {
-  const std::string body =
-      call.Method == qm::RpcMethod::AskDatas ? call.BuildAskResponse() : call.BuildResponse("base64", call.DialogText);
+  const std::string body = call.Method == qm::RpcMethod::AskDatas
+                               ? qm::TRPCCall::BuildAskResponse(qm::AskEntries(call))
+                               : call.BuildResponse("base64", call.DialogText);
   const std::string header = qm::TRPCCall::BuildHttpHeader(static_cast<std::int32_t>(body.size()));
   Check(header.size() > 80 && !body.empty());
 }

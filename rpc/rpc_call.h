@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/log.h"
+#include "rpc/ask_entry.h"
 #include "rpc/request_frame.h"
 
 namespace qm {
@@ -76,8 +77,8 @@ class TRPCCall {
 
   // The value response of one typed value ("base64", "boolean", "string", "int").
   std::string BuildResponse(std::string_view typeName, std::string_view value) const;
-  // The "askDatas" struct response from AskAnz, AskName and AskValue.
-  std::string BuildAskResponse() const;
+  // The "askDatas" struct response from the entries' names and values.
+  static std::string BuildAskResponse(const std::vector<AskEntry>& entries);
   // The HTTP/1.0 header for a body of the given length, ending with the empty line.
   static std::string BuildHttpHeader(std::int32_t bodyLength);
 

@@ -24,15 +24,15 @@ std::string TRPCCall::BuildResponse(std::string_view typeName, std::string_view 
   return body;
 }
 
-std::string TRPCCall::BuildAskResponse() const {
+std::string TRPCCall::BuildAskResponse(const std::vector<AskEntry>& entries) {
   std::string body =
       "<?xml version=\"1.0\"?> <methodResponse><params> <param> <value> <struct>"
       "<member> <name>isValid</name> <value><boolean>1</boolean></value></member> ";
-  for (int i = 1; i <= AskAnz && i <= kMaxAsk; ++i) {
+  for (const AskEntry& entry : entries) {
     body += "<member> <name>";
-    body += AskName[i];
+    body += entry.name;
     body += "</name> <value> <base64>";
-    body += StrToBase64(AskValue[i]);
+    body += StrToBase64(entry.value);
     body += "</base64> </value> </member>";
   }
   body += "</struct> </value> </param> </params> </methodResponse>";

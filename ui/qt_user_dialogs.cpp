@@ -58,8 +58,8 @@ UserDialogs::Answer QtUserDialogs::Confirm(const std::string& text, bool offerYe
   return Answer::None;
 }
 
-void QtUserDialogs::AskDatas(TRPCCall& call) {
-  RunDialog(AskForm, [this, &call] { AskForm.ShowModal(call); });
+void QtUserDialogs::AskDatas(std::vector<AskEntry>& entries) {
+  RunDialog(AskForm, [this, &entries] { AskForm.ShowModal(entries); });
 }
 
 void QtUserDialogs::CloseAll() {

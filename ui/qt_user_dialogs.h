@@ -22,7 +22,7 @@ class QtUserDialogs : public UserDialogs {
   void BringToFront() override;
   void ShowMessage(const std::string& text) override;
   Answer Confirm(const std::string& text, bool offerYesToAll) override;
-  void AskDatas(TRPCCall& call) override;
+  void AskDatas(std::vector<AskEntry>& entries) override;
   void CloseAll() override;
 
  private:

@@ -38,10 +38,10 @@ TAskForm::TAskForm(Log& log) : Button1(QStringLiteral("OK"), this), log_(log) {
   connect(&Button1, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-void TAskForm::ShowModal(TRPCCall& call) {
-  call_ = &call;
+void TAskForm::ShowModal(std::vector<AskEntry>& entries) {
+  entries_ = &entries;
   WaitForDialog(*this);
-  call_ = nullptr;
+  entries_ = nullptr;
 }
 
 void TAskForm::showEvent(QShowEvent* event) {
@@ -50,21 +50,22 @@ void TAskForm::showEvent(QShowEvent* event) {
 }
 
 void TAskForm::FormShow() {
-  const int askAnz = call_ ? call_->AskAnz : 0;
+  const std::size_t askAnz = entries_ ? entries_->size() : 0;
   log_.DebugLine("... Starte AskForm.FormShow  mit   RPC.AskAnz = " + std::to_string(askAnz));
-  linesBuilt_ = std::clamp(askAnz, 0, TRPCCall::kMaxAsk);
+  linesBuilt_ = static_cast<int>(std::min<std::size_t>(askAnz, TRPCCall::kMaxAsk));
   for (int i = 1; i <= linesBuilt_; ++i) {
+    const AskEntry& entry = (*entries_)[i - 1];
     auto* label = new QLabel(this);
     label->setTextFormat(Qt::PlainText);
     LabelCtrl[i] = label;
 
     auto* edit = new QLineEdit(this);
     // Masked before it holds the value, so that not even the first text is told in the clear.
-    if (IsPasswordName(call_->AskName[i])) {
+    if (entry.masked) {
       edit->setEchoMode(QLineEdit::Password);
       edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
     }
-    shownValue_[i] = call_->AskValue[i];
+    shownValue_[i] = entry.value;
     edit->setText(QString::fromStdString(shownValue_[i]));
     EditCtrl[i] = edit;
     // The buddy makes the prompt the edit's name for screen readers.
@@ -84,7 +85,7 @@ void TAskForm::LayOutLines() {
   int column = kPromptColumn;
   for (int i = 1; i <= linesBuilt_; ++i) {
     QLabel& label = *LabelCtrl[i];
-    const QString prompt = QString::fromStdString(call_->AskLabel[i]).left(kMaxPromptChars);
+    const QString prompt = QString::fromStdString((*entries_)[i - 1].label).left(kMaxPromptChars);
     label.setText(WithoutShortcut(prompt));
     label.adjustSize();
     if (label.width() > widestShown) {
@@ -112,8 +113,10 @@ void TAskForm::FormClose() {
     delete LabelCtrl[i];
     LabelCtrl[i] = nullptr;
     // An untouched edit gives back the bytes it was given, even ones Qt could not show.
-    if (call_)
-      call_->AskValue[i] = EditCtrl[i]->isModified() ? EditCtrl[i]->text().toStdString() : shownValue_[i];
+    if (entries_ && static_cast<std::size_t>(i) <= entries_->size()) {
+      (*entries_)[i - 1].value =
+          EditCtrl[i]->isModified() ? EditCtrl[i]->text().toStdString() : shownValue_[i];
+    }
     delete EditCtrl[i];
     EditCtrl[i] = nullptr;
     shownValue_[i].clear();

@@ -253,13 +253,14 @@ bool Dispatcher::AskDatas(const QPointer<Connection>& connection) {
   log_.DebugLine("... Starte Application.Restore ...");
   dialogs_.BringToFront();
   log_.DebugLine("... Starte AskForm.ShowModal ...");
-  // The dialog fills a copy: the connection's record may go while the dialog is open.
-  TRPCCall call = connection->Call();
-  dialogs_.AskDatas(call);
+  // The dialog fills the entries, not the record: that goes with its connection, which may go
+  // while the dialog is open.
+  std::vector<AskEntry> entries = AskEntries(connection->Call());
+  dialogs_.AskDatas(entries);
   if (!self) return false;
   log_.DebugLine("... Beende AskForm.ShowModal ...");
   if (!Answerable(connection)) return true;
-  SendReply(*connection, call.BuildAskResponse());
+  SendReply(*connection, TRPCCall::BuildAskResponse(entries));
   connection->Disconnect();
   return true;
 }

@@ -58,9 +58,7 @@ TEST(ValueResponseLengths, MatchTheServersExpectations) {
 }
 
 TEST(AskResponse, WithoutEntriesHoldsOnlyIsValid) {
-  test::LogCapture capture;
-  const TRPCCall call(capture.log);
-  const std::string body = call.BuildAskResponse();
+  const std::string body = TRPCCall::BuildAskResponse({});
   EXPECT_EQ(body,
             "<?xml version=\"1.0\"?> <methodResponse><params> <param> <value> <struct>"
             "<member> <name>isValid</name> <value><boolean>1</boolean></value></member> "
@@ -69,14 +67,10 @@ TEST(AskResponse, WithoutEntriesHoldsOnlyIsValid) {
 }
 
 TEST(AskResponse, CarriesEntriesInIndexOrderAsBase64) {
-  test::LogCapture capture;
-  TRPCCall call(capture.log);
-  call.AskAnz = 2;
-  call.AskName[1] = "username";
-  call.AskValue[1] = "jdoe";
-  call.AskName[2] = "password";
-  call.AskValue[2] = "<\xE4>";  // bytes above 127 and '<' go through Base64 unchanged
-  EXPECT_EQ(call.BuildAskResponse(),
+  // Bytes above 127 and '<' go through Base64 unchanged.
+  const std::vector<AskEntry> entries{{"Benutzer", "username", "jdoe", false},
+                                      {"Kennwort", "password", "<\xE4>", true}};
+  EXPECT_EQ(TRPCCall::BuildAskResponse(entries),
             "<?xml version=\"1.0\"?> <methodResponse><params> <param> <value> <struct>"
             "<member> <name>isValid</name> <value><boolean>1</boolean></value></member> "
             "<member> <name>username</name> <value> <base64>amRvZQ==</base64> </value> </member>"

@@ -81,6 +81,15 @@ TEST_F(Decoding, CapturedAskDatas) {
   EXPECT_EQ(call_.AskName[2], "password");
   EXPECT_EQ(call_.AskValue[1], "jdoe");
   EXPECT_EQ(call_.AskValue[2], "");
+  // The dialog's lines: only the entry named exactly "password" is masked.
+  const std::vector<AskEntry> entries = AskEntries(call_);
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].label, "Benutzername");
+  EXPECT_EQ(entries[0].name, "username");
+  EXPECT_EQ(entries[0].value, "jdoe");
+  EXPECT_FALSE(entries[0].masked);
+  EXPECT_EQ(entries[1].name, "password");
+  EXPECT_TRUE(entries[1].masked);
 }
 
 TEST_F(Decoding, CapturedNopAndQuit) {

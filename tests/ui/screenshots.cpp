@@ -133,7 +133,8 @@ int main(int argc, char** argv) {
     shown.Button1.click();
   });
   QtUserDialogs dialogs(askForm);
-  dialogs.AskDatas(call);
+  std::vector<AskEntry> entries = AskEntries(call);
+  dialogs.AskDatas(entries);
   ok &= saved;
 
   saved = false;

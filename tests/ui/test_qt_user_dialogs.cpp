@@ -8,7 +8,7 @@
 #include "base/regional.h"
 #include "quota/qt/message_box.h"
 #include "quota/qt/show_about.h"
-#include "rpc/rpc_call.h"
+#include "rpc/ask_entry.h"
 #include "tests/ui/modal_probe.h"
 #include "ui/qt_user_dialogs.h"
 #include "ui/u_ask.h"
@@ -128,10 +128,10 @@ class TestQtUserDialogs : public QObject {
       QTest::mouseClick(other.windowHandle(), Qt::LeftButton, {}, other.rect().center());
       shown.done(QDialog::Accepted);
     });
-    TRPCCall call(log);
+    std::vector<AskEntry> entries;
     if (dialog == QStringLiteral("message")) dialogs.ShowMessage("Nachricht");
     if (dialog == QStringLiteral("confirmation")) dialogs.Confirm("Drucken?", false);
-    if (dialog == QStringLiteral("data entry")) dialogs.AskDatas(call);
+    if (dialog == QStringLiteral("data entry")) dialogs.AskDatas(entries);
     QVERIFY(!blocking);
     QCOMPARE(clicks, 1);
     QVERIFY(onTop);
@@ -185,15 +185,13 @@ class TestQtUserDialogs : public QObject {
 
   void closeAllEndsNestedDialogsWithoutAnswer() {
     QtUserDialogs dialogs(askForm);
-    TRPCCall call(log);
-    call.AskAnz = 1;
-    call.AskValue[1] = "vorher";
+    std::vector<AskEntry> entries{{"", "", "vorher", false}};
     Answer answer = Answer::Yes;
     bool askReturned = false;
     // A confirmation is open; inside its loop the data-entry dialog opens; then shut-down.
     test::OnNextWindow<QMessageBox>([&](QMessageBox&) {
       test::OnNextWindow<TAskForm>([&](TAskForm&) { dialogs.CloseAll(); });
-      dialogs.AskDatas(call);
+      dialogs.AskDatas(entries);
       askReturned = true;
     });
     answer = dialogs.Confirm("Drucken?", true);

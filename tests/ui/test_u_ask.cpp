@@ -6,6 +6,7 @@
 
 #include "base/log.h"
 #include "base/regional.h"
+#include "rpc/ask_entry.h"
 #include "rpc/rpc_call.h"
 #include "tests/ui/modal_probe.h"
 #include "ui/u_ask.h"
@@ -19,13 +20,15 @@ struct Entry {
   std::string label, name, value;
 };
 
-void Fill(TRPCCall& call, const std::vector<Entry>& entries) {
+// The dialog's lines of a call with these entries.
+std::vector<AskEntry> Fill(TRPCCall& call, const std::vector<Entry>& entries) {
   call.AskAnz = static_cast<std::int32_t>(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
     call.AskLabel[i + 1] = entries[i].label;
     call.AskName[i + 1] = entries[i].name;
     call.AskValue[i + 1] = entries[i].value;
   }
+  return AskEntries(call);
 }
 
 // The focusable widgets from the first one on, in tab order.
@@ -63,7 +66,7 @@ class TestAskForm : public QObject {
 
   void layoutOfTwoEntriesAndWhatIsTyped() {
     TAskForm form(log);
-    Fill(call, {{"Benutzer", "user", "max"}, {"Kennwort", "password", ""}});
+    std::vector<AskEntry> entries = Fill(call, {{"Benutzer", "user", "max"}, {"Kennwort", "password", ""}});
     test::OnNextWindow<TAskForm>([](TAskForm& shown) {
       QCOMPARE(shown.pos(), QPoint(730, 164));
       QCOMPARE(shown.size(), QSize(272, 75));
@@ -84,10 +87,10 @@ class TestAskForm : public QObject {
       QCOMPARE(shown.EditCtrl[2]->displayText(), QStringLiteral("*******"));
       shown.Button1.click();
     });
-    form.ShowModal(call);
+    form.ShowModal(entries);
     QVERIFY(!form.isVisible());
-    QCOMPARE(call.AskValue[1], std::string("max Mü"));
-    QCOMPARE(call.AskValue[2], std::string("geh eim"));
+    QCOMPARE(entries[0].value, std::string("max Mü"));
+    QCOMPARE(entries[1].value, std::string("geh eim"));
   }
 
   void promptColumn_data() {
@@ -114,7 +117,7 @@ class TestAskForm : public QObject {
     TAskForm form(log);
     std::vector<Entry> entries;
     for (const QString& prompt : prompts) entries.push_back({prompt.toStdString(), "name", "value"});
-    Fill(call, entries);
+    std::vector<AskEntry> lines = Fill(call, entries);
     test::OnNextWindow<TAskForm>([&prompts, shortened](TAskForm& shown) {
       int widest = 90;
       for (int i = 1; i <= prompts.size(); ++i) widest = std::max(widest, shown.LabelCtrl[i]->width());
@@ -138,7 +141,7 @@ class TestAskForm : public QObject {
       }
       shown.Button1.click();
     });
-    form.ShowModal(call);
+    form.ShowModal(lines);
   }
 
   void keptOnTheScreen_data() {
@@ -154,14 +157,14 @@ class TestAskForm : public QObject {
   void keptOnTheScreen() {
     QFETCH(QPoint, movedTo);
     TAskForm form(log);
-    Fill(call, {{"Benutzer", "user", ""}, {"Kennwort", "password", ""}});
+    std::vector<AskEntry> entries = Fill(call, {{"Benutzer", "user", ""}, {"Kennwort", "password", ""}});
     form.move(movedTo);  // where the user left it
     QPoint shownAt;
     test::OnNextWindow<TAskForm>([&shownAt](TAskForm& shown) {
       shownAt = shown.frameGeometry().topLeft();
       shown.Button1.click();
     });
-    form.ShowModal(call);
+    form.ShowModal(entries);
     QTEST(shownAt, "shownAt");
   }
 
@@ -203,37 +206,38 @@ class TestAskForm : public QObject {
     QFETCH(QString, name);
     QFETCH(bool, masked);
     TAskForm form(log);
-    Fill(call, {{"Eingabe", name.toStdString(), "abc"}});
+    std::vector<AskEntry> entries = Fill(call, {{"Eingabe", name.toStdString(), "abc"}});
     test::OnNextWindow<TAskForm>([masked](TAskForm& shown) {
       QLineEdit& edit = *shown.EditCtrl[1];
       QCOMPARE(edit.echoMode(), masked ? QLineEdit::Password : QLineEdit::Normal);
       QCOMPARE(edit.displayText(), masked ? QStringLiteral("***") : QStringLiteral("abc"));
       shown.Button1.click();
     });
-    form.ShowModal(call);
-    QCOMPARE(call.AskValue[1], std::string("abc"));
+    form.ShowModal(entries);
+    QCOMPARE(entries[0].value, std::string("abc"));
   }
 
   void closeBoxWritesBackLikeOk() {
     TAskForm form(log);
-    Fill(call, {{"A", "a", "weg"}, {"B", "b", "\xff bleibt \xfe"}, {"C", "c", "x"}});
+    std::vector<AskEntry> entries =
+        Fill(call, {{"A", "a", "weg"}, {"B", "b", "\xff bleibt \xfe"}, {"C", "c", "x"}});
     test::OnNextWindow<TAskForm>([](TAskForm& shown) {
       shown.EditCtrl[1]->selectAll();
       QTest::keyClick(shown.EditCtrl[1], Qt::Key_Delete);
       QTest::keyClicks(shown.EditCtrl[3], QStringLiteral("  "));
       shown.close();
     });
-    form.ShowModal(call);
+    form.ShowModal(entries);
     QVERIFY(!form.isVisible());
-    QCOMPARE(call.AskValue[1], std::string());
+    QCOMPARE(entries[0].value, std::string());
     // Untouched bytes come back as they came, even those that are no UTF-8.
-    QCOMPARE(call.AskValue[2], std::string("\xff bleibt \xfe"));
-    QCOMPARE(call.AskValue[3], std::string("x  "));
+    QCOMPARE(entries[1].value, std::string("\xff bleibt \xfe"));
+    QCOMPARE(entries[2].value, std::string("x  "));
   }
 
   void neitherEscapeNorEnterCloses() {
     TAskForm form(log);
-    Fill(call, {{"A", "a", "1"}});
+    std::vector<AskEntry> entries = Fill(call, {{"A", "a", "1"}});
     bool stayedOpen = false;
     test::OnNextWindow<TAskForm>([&stayedOpen](TAskForm& shown) {
       QTest::keyClick(&shown, Qt::Key_Escape);
@@ -245,7 +249,7 @@ class TestAskForm : public QObject {
       stayedOpen = shown.isVisible();
       shown.Button1.click();
     });
-    form.ShowModal(call);
+    form.ShowModal(entries);
     QVERIFY(stayedOpen);
     QVERIFY(!form.Button1.isDefault());
     QVERIFY(!form.Button1.autoDefault());
@@ -255,27 +259,29 @@ class TestAskForm : public QObject {
     TAskForm form(log);
     call.AskAnz = 0;
     call.AskValue[1] = "unberührt";
+    std::vector<AskEntry> entries = AskEntries(call);
     test::OnNextWindow<TAskForm>([](TAskForm& shown) {
       QCOMPARE(shown.height(), 25);
       QVERIFY(shown.findChildren<QLineEdit*>().isEmpty());
       QVERIFY(shown.findChildren<QLabel*>().isEmpty());
       shown.Button1.click();
     });
-    form.ShowModal(call);
+    form.ShowModal(entries);
+    QVERIFY(entries.empty());
     QCOMPARE(call.AskValue[1], std::string("unberührt"));
   }
 
   void secondCallShowsOnlyItsOwnLines() {
     TAskForm form(log);
-    Fill(call, {{"A", "a", "1"}, {"B", "b", "2"}, {"C", "c", "3"}});
+    std::vector<AskEntry> first = Fill(call, {{"A", "a", "1"}, {"B", "b", "2"}, {"C", "c", "3"}});
     test::OnNextWindow<TAskForm>([](TAskForm& shown) { shown.Button1.click(); });
-    form.ShowModal(call);
+    form.ShowModal(first);
     QVERIFY(form.findChildren<QLineEdit*>().isEmpty());
     QVERIFY(form.findChildren<QLabel*>().isEmpty());
 
     form.move(300, 200);  // where the user left it
-    TRPCCall second(log);
-    Fill(second, {{"Z", "z", "9"}});
+    TRPCCall call2(log);
+    std::vector<AskEntry> second = Fill(call2, {{"Z", "z", "9"}});
     test::OnNextWindow<TAskForm>([](TAskForm& shown) {
       QCOMPARE(shown.pos(), QPoint(300, 200));
       QCOMPARE(shown.height(), 50);
@@ -286,43 +292,42 @@ class TestAskForm : public QObject {
       shown.Button1.click();
     });
     form.ShowModal(second);
-    QCOMPARE(second.AskValue[1], std::string("9"));
+    QCOMPARE(second[0].value, std::string("9"));
   }
 
   void readsBackExactlyTheLinesItBuilt() {
     TAskForm form(log);
-    Fill(call, {{"A", "a", "1"}, {"B", "b", "2"}});
-    call.AskValue[3] = "fremd";
-    test::OnNextWindow<TAskForm>([this](TAskForm& shown) {
-      call.AskAnz = 100;  // the record changes while the dialog is open
+    std::vector<AskEntry> entries = Fill(call, {{"A", "a", "1"}, {"B", "b", "2"}});
+    test::OnNextWindow<TAskForm>([&entries](TAskForm& shown) {
+      entries.resize(100, AskEntry{"", "", "fremd", false});  // the list changes while the dialog is open
       QTest::keyClicks(shown.EditCtrl[2], QStringLiteral("x"));
       shown.Button1.click();
     });
-    form.ShowModal(call);
-    QCOMPARE(call.AskValue[2], std::string("2x"));
-    QCOMPARE(call.AskValue[3], std::string("fremd"));
+    form.ShowModal(entries);
+    QCOMPARE(entries[1].value, std::string("2x"));
+    QCOMPARE(entries[2].value, std::string("fremd"));
   }
 
   void neverMoreLinesThanTheArraysHold() {
     TAskForm form(log);
-    call.AskAnz = 150;
+    std::vector<AskEntry> entries(150);
     test::OnNextWindow<TAskForm>([](TAskForm& shown) {
       QCOMPARE(shown.findChildren<QLineEdit*>().size(), TRPCCall::kMaxAsk);
       QCOMPARE(shown.height(), 25 * TRPCCall::kMaxAsk + 25);
       shown.Button1.click();
     });
-    form.ShowModal(call);
+    form.ShowModal(entries);
     QVERIFY(form.findChildren<QLineEdit*>().isEmpty());
   }
 
   void debugLinesAndNoTypedSecret() {
     TAskForm form(log);
-    Fill(call, {{"Benutzer", "user", "max"}, {"Kennwort", "password", ""}});
+    std::vector<AskEntry> entries = Fill(call, {{"Benutzer", "user", "max"}, {"Kennwort", "password", ""}});
     test::OnNextWindow<TAskForm>([](TAskForm& shown) {
       QTest::keyClicks(shown.EditCtrl[2], QStringLiteral("Geheim42"));
       shown.Button1.click();
     });
-    form.ShowModal(call);
+    form.ShowModal(entries);
     const std::vector<std::string> expected{"... Starte AskForm.FormShow  mit   RPC.AskAnz = 2",
                                             "... Beende AskForm.FormShow", "... Starte AskForm.FormClose",
                                             "... Beende AskForm.FormClose"};
@@ -331,7 +336,7 @@ class TestAskForm : public QObject {
     log.Configure(false, {});
     debugLines.clear();
     test::OnNextWindow<TAskForm>([](TAskForm& shown) { shown.Button1.click(); });
-    form.ShowModal(call);
+    form.ShowModal(entries);
     QVERIFY(debugLines.empty());
   }
 };

@@ -5,7 +5,6 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "rpc/rpc_call.h"
 
 namespace qm::test {
 
@@ -59,15 +58,15 @@ UserDialogs::Answer ScriptedDialogs::Confirm(const std::string& text, bool offer
   return Hold(step) ? step.answer : Answer::None;
 }
 
-void ScriptedDialogs::AskDatas(TRPCCall& call) {
+void ScriptedDialogs::AskDatas(std::vector<AskEntry>& entries) {
   std::string labels;
-  for (int i = 1; i <= call.AskAnz; ++i) labels += (i > 1 ? "|" : "") + call.AskLabel[i];
+  for (std::size_t i = 0; i < entries.size(); ++i) labels += (i > 0 ? "|" : "") + entries[i].label;
   shown.push_back({"ask", labels, false});
   const Step step = Next();
   if (!Hold(step)) return;
-  for (int i = 1; i <= call.AskAnz; ++i) {
-    const auto typed = step.typed.find(call.AskName[i]);
-    if (typed != step.typed.end()) call.AskValue[i] = typed->second;
+  for (AskEntry& entry : entries) {
+    const auto typed = step.typed.find(entry.name);
+    if (typed != step.typed.end()) entry.value = typed->second;
   }
 }
 

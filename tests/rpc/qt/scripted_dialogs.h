@@ -41,7 +41,7 @@ class ScriptedDialogs : public UserDialogs {
   void BringToFront() override { ++bringToFront; }
   void ShowMessage(const std::string& text) override;
   Answer Confirm(const std::string& text, bool offerYesToAll) override;
-  void AskDatas(TRPCCall& call) override;
+  void AskDatas(std::vector<AskEntry>& entries) override;
   void CloseAll() override;
 
   std::vector<Shown> shown;

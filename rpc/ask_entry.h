@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace qm {
+
+class TRPCCall;
+
+// One line of the data-entry dialog: its prompt, the variable's name, the value (the user's
+// input once the dialog has closed), and whether it is typed masked.
+struct AskEntry {
+  std::string label;
+  std::string name;
+  std::string value;
+  bool masked = false;
+};
+
+// The entries 1..AskAnz of a decoded "askDatas" call. Only the entry named "password", byte
+// for byte, is masked.
+std::vector<AskEntry> AskEntries(const TRPCCall& call);
+
+}  // namespace qm
