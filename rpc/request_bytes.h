@@ -8,17 +8,18 @@
 namespace qm {
 
 // The bytes of one connection's request as its reads bring them, and what the framing has found
-// in them: the only copy of them the program keeps.
+// in them: the only copy of them the program keeps, and only of what a later look still needs.
 class RequestBytes {
  public:
   explicit RequestBytes(bool tolerant) : tolerant_(tolerant) {}
 
-  // The bytes of one read. A read that completes or refuses the request by itself is framed
-  // where it lies, not copied: its bytes must stay put until the call record has taken them.
+  // The bytes of one read, framed with what came before. The read's own bytes are framed where
+  // they lie, not copied: they must stay put until the call record has taken what it needs.
   void Add(std::string_view block);
-  // What has come of the request, the last read's bytes at the end.
-  std::string_view Bytes() const { return bytes_; }
-  const RequestFrame& Frame() const { return frame_; }
+  // What the call record has not taken yet, the last read's bytes at the end: from the start of
+  // the request, or from its body once the record has the header.
+  [[nodiscard]] std::string_view Bytes() const { return bytes_; }
+  [[nodiscard]] const RequestFrame& Frame() const { return frame_; }
   // The call record has taken what it needs of a complete or refused request: its bytes go.
   void Release();
 
@@ -27,6 +28,8 @@ class RequestBytes {
   RequestFrame frame_;
   std::string kept_;
   std::string_view bytes_;
+  // bytes_ is kept_, a header among them included.
+  bool bytesKept_ = false;
 };
 
 }  // namespace qm

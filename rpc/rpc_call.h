@@ -69,10 +69,10 @@ class TRPCCall {
   // Back to an empty exchange (every field, decoded ones included).
   void Clear();
 
-  // Takes what the framing has found in the bytes received on the connection so far: the
-  // header once it has come, the body once it is complete. True when the bytes were taken (a
-  // request still incomplete, or complete and decoded: see CallDecoded); false when refused or
-  // not decodable.
+  // Takes what the framing has found in the bytes of the request that the connection holds
+  // (from its start, or from the body once the header is taken): the header once it has come,
+  // the body once it is complete. True when the bytes were taken (a request still incomplete,
+  // or complete and decoded: see CallDecoded); false when refused or not decodable.
   bool ReceiveMessage(std::string_view bytes, const RequestFrame& frame);
 
   // The value response of one typed value ("base64", "boolean", "string", "int").

@@ -137,9 +137,11 @@ TEST_P(Framing, FindsTheSameHoweverTheBytesAreCut) {
   const Expected& expected = tolerant && c.tolerant ? *c.tolerant : c.strict;
   RequestBytes received(tolerant);
   std::size_t fed = 0;
+  std::size_t headerSize = 0;  // as the look that completes the header finds it
   for (const std::string& piece : Pieces(c.bytes, cut)) {
     received.Add(piece);
     fed += piece.size();
+    if (headerSize == 0) headerSize = received.Frame().headerSize;
     if (received.Frame().status != FrameStatus::kIncomplete) break;
   }
   // A request is framed the moment its last byte comes, a refusal the moment its first wrong one does.
@@ -150,7 +152,7 @@ TEST_P(Framing, FindsTheSameHoweverTheBytesAreCut) {
   EXPECT_EQ(frame.status, expected.status);
   if (expected.headerSize == 0) return;
   ASSERT_TRUE(frame.headerComplete);
-  EXPECT_EQ(frame.headerSize, expected.headerSize);
+  EXPECT_EQ(headerSize, expected.headerSize);
   EXPECT_EQ(frame.fields.contentLength, expected.contentLength);
   EXPECT_EQ(frame.fields.contentType, expected.contentType);
 }
@@ -206,15 +208,30 @@ TEST(RequestBytesCopies, ARequestInOneReadIsFramedWhereItLies) {
   received.Add(read);
   EXPECT_EQ(received.Bytes().data(), read.data());
 
+  // Once the call record has the header, only the body goes on: a body in one read is not
+  // copied either.
   RequestBytes pieces(false);
   std::string header = HeaderOf(kNop);
   pieces.Add(header);
+  EXPECT_EQ(pieces.Bytes().data(), header.data());
   header.assign(header.size(), '?');  // the read's buffer is used for the next read
-  pieces.Add(kBody);
+  const std::string body = kBody;
+  pieces.Add(body);
   EXPECT_EQ(pieces.Frame().status, FrameStatus::kComplete);
-  EXPECT_EQ(pieces.Bytes(), kNop);
+  EXPECT_EQ(pieces.Bytes().data(), body.data());
   pieces.Release();
   EXPECT_TRUE(pieces.Bytes().empty());
+
+  // A header over several reads is kept, and the body bytes that came with it.
+  RequestBytes trickled(false);
+  const std::string request = kNop;
+  const std::size_t headerEnd = HeaderOf(kNop).size();
+  trickled.Add(std::string_view(request).substr(0, 10));
+  trickled.Add(std::string_view(request).substr(10, headerEnd + 5 - 10));
+  EXPECT_EQ(trickled.Bytes(), request.substr(0, headerEnd + 5));
+  trickled.Add(std::string_view(request).substr(headerEnd + 5));
+  EXPECT_EQ(trickled.Frame().status, FrameStatus::kComplete);
+  EXPECT_EQ(trickled.Bytes(), kBody);
 }
 
 }  // namespace
