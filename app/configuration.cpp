@@ -39,7 +39,7 @@ class Reader {
   Reader(const IniFile& ini, Configuration& config) : ini_(ini), config_(config) {}
 
   std::string Text(std::string_view section, std::string_view key, std::string_view def) {
-    const std::string value = ini_.ReadString(section, key, def);
+    std::string value = ini_.ReadString(section, key, def);
     Note(section, key, value, Present(section, key) ? SettingSource::File : SettingSource::Default);
     return value;
   }

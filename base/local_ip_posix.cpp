@@ -6,7 +6,8 @@
 #include <unistd.h>
 
 #include <array>
-#include <charconv>
+
+#include "base/text.h"
 
 namespace qm {
 
@@ -24,9 +25,7 @@ std::string LocalIP() {
   const auto* bytes = reinterpret_cast<const unsigned char*>(&address->sin_addr.s_addr);
   for (int i = 0; i < 4; ++i) {
     if (i > 0) text.push_back('.');
-    std::array<char, 4> digits{};
-    const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), static_cast<unsigned>(bytes[i]));
-    text.append(digits.data(), result.ptr);
+    text += Decimal(unsigned{bytes[i]});
   }
   freeaddrinfo(found);
   return text;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <charconv>
+#include <concepts>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -16,6 +19,14 @@ std::string_view Trim(std::string_view text);
 
 // The text between the first start marker and the first end marker after it (untrimmed).
 std::string TextBetween(std::string_view text, std::string_view startMarker, std::string_view endMarker);
+
+// Decimal text without leading zeros, of any integer type.
+template <std::integral T>
+std::string Decimal(T value) {
+  std::array<char, 24> digits{};
+  const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value);
+  return {digits.data(), result.ptr};
+}
 
 // Replaces the first '.' (or, without one, the first ',') by the regional decimal separator.
 std::string NormDecimal(std::string_view text, const RegionalSettings& regional);

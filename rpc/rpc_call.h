@@ -76,7 +76,7 @@ class TRPCCall {
   bool ReceiveMessage(std::string_view bytes, const RequestFrame& frame);
 
   // The value response of one typed value ("base64", "boolean", "string", "int").
-  std::string BuildResponse(std::string_view typeName, std::string_view value) const;
+  [[nodiscard]] std::string BuildResponse(std::string_view typeName, std::string_view value) const;
   // The "askDatas" struct response from the entries' names and values.
   static std::string BuildAskResponse(const std::vector<AskEntry>& entries);
   // The HTTP/1.0 header for a body of the given length, ending with the empty line.
@@ -89,7 +89,7 @@ class TRPCCall {
 
   void TakeHeader(std::string_view bytes, const RequestFrame& frame);
   bool DecodeBody();
-  bool ContentTypeAccepted() const;
+  [[nodiscard]] bool ContentTypeAccepted() const;
   bool DecodeAskDatas();
   void ClearDecoded();
   // The refusal line over the bytes; false.

@@ -107,7 +107,7 @@ bool TRPCCall::xmldecode() {
   if (static_cast<std::int64_t>(Content.size()) != ContentLength) {
     if (log_.DebugOrLog()) {
       log_.LogMsg("Fehler: Falsche xml-Länge! length: " + Decimal(ContentLength) + "<>" +
-                  Decimal(static_cast<std::int64_t>(Content.size())));
+                  Decimal(Content.size()));
     }
     return false;
   }

@@ -2,6 +2,7 @@
 // body once it is complete, with the lines that tell how the request came.
 #include "rpc/rpc_call.h"
 #include "rpc/rpc_call_text.h"
+#include "base/text.h"
 
 namespace qm {
 
@@ -50,7 +51,7 @@ bool TRPCCall::Refuse(std::string_view bytes) {
 bool TRPCCall::RefuseLength(std::size_t bodyBytes) {
   if (log_.DebugOrLog()) {
     log_.LogMsg("Fehler: Falsche xml-Länge! length: " + Decimal(ContentLength) + "<>" +
-                Decimal(static_cast<std::int64_t>(bodyBytes)));
+                Decimal(bodyBytes));
   }
   return false;
 }

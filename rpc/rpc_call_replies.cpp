@@ -2,6 +2,7 @@
 #include "base/version.h"
 #include "rpc/rpc_call.h"
 #include "rpc/rpc_call_text.h"
+#include "base/text.h"
 #include "base/base64.h"
 
 namespace qm {

@@ -50,12 +50,6 @@ std::optional<std::string_view> CutScanner::Next() {
   return between;
 }
 
-std::string Decimal(std::int64_t value) {
-  std::array<char, 24> digits{};
-  const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value);
-  return std::string(digits.data(), result.ptr);
-}
-
 std::optional<std::int32_t> ParseInt32(std::string_view text) {
   // from_chars takes a minus but no plus; a plus must be followed by a digit.
   if (!text.empty() && text.front() == '+') {

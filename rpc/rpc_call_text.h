@@ -23,7 +23,7 @@ class CutScanner {
 
  private:
   // Position of the first needle in the working copy (carry_ followed by text_ from pos_).
-  std::size_t Find(std::string_view needle) const;
+  [[nodiscard]] std::size_t Find(std::string_view needle) const;
 
   std::string_view text_;
   std::string_view open_;
@@ -33,9 +33,6 @@ class CutScanner {
   std::string carry_;    // the tail of the kept bytes before that rest
   bool done_ = false;
 };
-
-// Decimal text without leading zeros.
-std::string Decimal(std::int64_t value);
 
 // A decimal integer with an optional sign in the signed 32-bit range, the whole text; else nothing.
 std::optional<std::int32_t> ParseInt32(std::string_view text);

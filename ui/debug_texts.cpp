@@ -1,16 +1,10 @@
 #include "ui/debug_texts.h"
 
-#include <charconv>
+#include "base/text.h"
 
 namespace qm {
 
 namespace {
-
-std::string Decimal(std::int64_t value) {
-  char digits[24];
-  const auto result = std::to_chars(digits, digits + sizeof digits, value);
-  return std::string(digits, result.ptr);
-}
 
 // Debug and MenueInfo as stored; DebugOrLog is 1 with a log file, else what Debug holds.
 std::int64_t DebugOrLogNumber(const Settings& settings) {

@@ -32,7 +32,6 @@ class TAskForm : public QDialog {
   std::array<QLabel*, TRPCCall::kMaxAsk + 1> LabelCtrl{};
   std::array<QLineEdit*, TRPCCall::kMaxAsk + 1> EditCtrl{};
 
- public Q_SLOTS:
   void done(int result) override;
 
  protected:

@@ -59,7 +59,7 @@ class TMainForm1 : public QWidget, public QuotaView, public DispatcherHost {
   TrayLights& Tray() { return *tray_; }
   QMenu& Menu() { return PopupMenu1; }
   TDForm& Desktop() { return *DForm; }
-  bool Closed() const { return closed_; }
+  [[nodiscard]] bool Closed() const { return closed_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;

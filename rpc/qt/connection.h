@@ -51,20 +51,20 @@ class Connection : public QObject {
   ~Connection() override;
 
   // The peer's IPv4 address as dotted decimal text.
-  const std::string& PeerAddress() const { return socket_.PeerAddress(); }
+  [[nodiscard]] const std::string& PeerAddress() const { return socket_.PeerAddress(); }
   TRPCCall& Call() { return call_; }
   // What has come of the request, and what the framing has found in it. The bytes stay valid
   // while a read is reported, until the call record has taken them.
-  const RequestBytes& Request() const { return request_; }
+  [[nodiscard]] const RequestBytes& Request() const { return request_; }
   // Connected and not yet asked to close.
-  bool IsOpen() const { return !closing_ && !gone_; }
-  bool IsGone() const { return gone_; }
+  [[nodiscard]] bool IsOpen() const { return !closing_ && !gone_; }
+  [[nodiscard]] bool IsGone() const { return gone_; }
   // Still waiting for a complete request: may make room for a newer connection.
-  bool AwaitsRequest() const { return !held_ && !closing_ && !gone_; }
+  [[nodiscard]] bool AwaitsRequest() const { return !held_ && !closing_ && !gone_; }
   // The header of its request is complete; only the body is still to come.
-  bool HasHeader() const { return request_.Frame().headerComplete; }
+  [[nodiscard]] bool HasHeader() const { return request_.Frame().headerComplete; }
   // When the idle limit ends it; Clock::time_point::max() while its call is being served.
-  Clock::time_point Deadline() const { return deadline_; }
+  [[nodiscard]] Clock::time_point Deadline() const { return deadline_; }
 
   // Once, after the accept has been reported: reads what has already arrived, then waits
   // for the peer.

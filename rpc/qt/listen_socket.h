@@ -29,10 +29,10 @@ class ListenSocket {
 
   // Binds the port (0: any free one) with address reuse and listens; false with Error() set.
   bool Listen(quint16 port, int backlog);
-  bool IsListening() const { return descriptor_ >= 0; }
-  qintptr Descriptor() const { return descriptor_; }
+  [[nodiscard]] bool IsListening() const { return descriptor_ >= 0; }
+  [[nodiscard]] qintptr Descriptor() const { return descriptor_; }
   // The bound port.
-  quint16 Port() const { return port_; }
+  [[nodiscard]] quint16 Port() const { return port_; }
   Accepted Accept();
   // Out of descriptors, one is held in reserve: given up, it serves for one more file (the
   // log's), and then TurnAwayOne takes the longest-waiting peer off the queue with it and
@@ -42,7 +42,7 @@ class ListenSocket {
   void Close();
 
   // The system's error number of the last failure.
-  int Error() const { return error_; }
+  [[nodiscard]] int Error() const { return error_; }
 
  private:
   bool Fail();

@@ -25,8 +25,8 @@ class StreamSocket {
   StreamSocket& operator=(const StreamSocket&) = delete;
   ~StreamSocket();
 
-  qintptr Descriptor() const { return descriptor_; }
-  const std::string& PeerAddress() const { return peer_; }
+  [[nodiscard]] qintptr Descriptor() const { return descriptor_; }
+  [[nodiscard]] const std::string& PeerAddress() const { return peer_; }
 
   // Up to capacity bytes into buffer.
   Transfer Receive(char* buffer, std::size_t capacity);
@@ -37,9 +37,9 @@ class StreamSocket {
   void Close();
 
   // The system's error number of the last failure.
-  int Error() const { return error_; }
+  [[nodiscard]] int Error() const { return error_; }
   // The last failure was the peer resetting the connection (or it had reset already).
-  bool PeerReset() const;
+  [[nodiscard]] bool PeerReset() const;
 
  private:
   Transfer Failure();

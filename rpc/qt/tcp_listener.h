@@ -48,7 +48,7 @@ class TcpListener : public QObject, private ConnectionOwner {
   // On failure, Failed is emitted with a "listen: [number] ..." text and the result is false.
   bool Listen(quint16 port);
   // The bound port, or the one asked for when not listening.
-  quint16 Port() const;
+  [[nodiscard]] quint16 Port() const;
   // Shut-down: the listener and every connection, forced.
   void CloseAll();
 
