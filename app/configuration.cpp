@@ -5,10 +5,10 @@
 
 #include "app/ini_file.h"
 #include "app/int_conversion.h"
+#include "base/address.h"
 #include "base/log.h"
 #include "base/text_file.h"
 #include "quota/amounts.h"
-#include "base/address.h"
 
 namespace qm {
 
@@ -68,9 +68,11 @@ class Reader {
   // A colour read as text: empty gives emptyValue, no number gives badValue.
   std::uint32_t TextColour(std::string_view key, std::uint32_t emptyValue, std::int32_t badValue) {
     const std::string text = ini_.ReadString("Desktop", key, "");
-    const std::uint32_t value = text.empty() ? emptyValue : static_cast<std::uint32_t>(StrToIntDef(text, badValue));
+    const std::uint32_t value =
+        text.empty() ? emptyValue : static_cast<std::uint32_t>(StrToIntDef(text, badValue));
     const bool usable = text.empty() || StrToIntDef(text, 0) == StrToIntDef(text, 1);
-    Note("Desktop", key, ColourText(value), text.empty() ? SettingSource::Default : Source("Desktop", key, usable));
+    Note("Desktop", key, ColourText(value),
+         text.empty() ? SettingSource::Default : Source("Desktop", key, usable));
     return value;
   }
 
@@ -90,9 +92,9 @@ class Reader {
   }
   // The value as the program uses it, where that differs from the text read.
   SettingReport& Effective(std::string_view section, std::string_view key, std::string value) {
-    const auto entry = std::find_if(config_.report.begin(), config_.report.end(), [&](const SettingReport& e) {
-      return e.section == section && e.key == key;
-    });
+    const auto entry =
+        std::find_if(config_.report.begin(), config_.report.end(),
+                     [&](const SettingReport& e) { return e.section == section && e.key == key; });
     entry->value = std::move(value);
     return *entry;
   }
@@ -112,7 +114,8 @@ class Reader {
   SettingSource Source(std::string_view section, std::string_view key, bool usable) {
     if (!Present(section, key)) return SettingSource::Default;
     if (usable) return SettingSource::File;
-    Warn(section, key, std::string("=").append(*ini_.Value(section, key)).append(" is no number; the default is used"));
+    Warn(section, key,
+         std::string("=").append(*ini_.Value(section, key)).append(" is no number; the default is used"));
     return SettingSource::Refused;
   }
   [[nodiscard]] std::string Where(std::string_view section, std::string_view key) const {
@@ -159,8 +162,9 @@ void ReadProgramm(Reader& reader, const RegionalSettings& regional, Configuratio
       reader.Integer("Programm", "logDateiMaxMB", static_cast<std::int32_t>(kDefaultLogDateiMaxMB));
   s.logDateiMaxMB = logMax < 0 ? kDefaultLogDateiMaxMB : static_cast<std::uint32_t>(logMax);
   if (logMax < 0) {
-    reader.Refuse("Programm", "logDateiMaxMB", std::to_string(kDefaultLogDateiMaxMB),
-                  "=" + std::to_string(logMax) + " is negative; " + std::to_string(kDefaultLogDateiMaxMB) + " is used");
+    reader.Refuse(
+        "Programm", "logDateiMaxMB", std::to_string(kDefaultLogDateiMaxMB),
+        "=" + std::to_string(logMax) + " is negative; " + std::to_string(kDefaultLogDateiMaxMB) + " is used");
   }
   s.DebugOrLog = s.Debug != 0 || !s.logDateiPfad.empty();
   s.AlleErlauben = reader.Flag("Programm", "AlleErlauben");
@@ -190,8 +194,8 @@ struct KnownSection {
 
 const std::vector<KnownSection> kKnownKeys{
     {"Programm",
-     {"ClientIP", "Port", "poorman", "Balance Datei", "debug", "logDatei", "logDateiMaxMB", "AlleErlauben", "Tolerant",
-      "Icon-Datei-Gruen", "Icon-Datei-Gelb", "Icon-Datei-Rot"}},
+     {"ClientIP", "Port", "poorman", "Balance Datei", "debug", "logDatei", "logDateiMaxMB", "AlleErlauben",
+      "Tolerant", "Icon-Datei-Gruen", "Icon-Datei-Gelb", "Icon-Datei-Rot"}},
     {"Desktop", {"Menue", "Info", "XPos", "YPos", "FontFarbe", "FensterFarbe", "gruen", "gelb", "rot"}}};
 
 bool Known(std::string_view section, std::string_view key) {
@@ -208,12 +212,14 @@ void CheckLayout(const IniFile& ini, Configuration& config) {
   std::vector<std::string>& warnings = config.warnings;
   if (!ini.HasSection("Programm") && !ini.HasSection("Desktop")) {
     // Whatever else it holds is noise then, not a setting gone astray.
-    warnings.emplace_back("the file has neither a [Programm] nor a [Desktop] section (saved as UTF-16?): "
-                       "every setting has its default");
+    warnings.emplace_back(
+        "the file has neither a [Programm] nor a [Desktop] section (saved as UTF-16?): "
+        "every setting has its default");
     return;
   }
   for (const IniFile::KeyLine& stray : ini.Stray()) {
-    warnings.push_back("line " + std::to_string(stray.line) + ": " + stray.key + " stands before any section and is ignored");
+    warnings.push_back("line " + std::to_string(stray.line) + ": " + stray.key +
+                       " stands before any section and is ignored");
   }
   for (const IniFile::KeyLine& entry : ini.Keys()) {
     if (Known(entry.section, entry.key)) continue;
@@ -223,8 +229,8 @@ void CheckLayout(const IniFile& ini, Configuration& config) {
   for (const IniFile::KeyLine& again : ini.Duplicates()) {
     if (!Known(again.section, again.key)) continue;
     warnings.push_back("line " + std::to_string(again.line) + ": " + Quoted(again.section, again.key) +
-                       " is given again and ignored; line " + std::to_string(ini.LineOf(again.section, again.key)) +
-                       " counts");
+                       " is given again and ignored; line " +
+                       std::to_string(ini.LineOf(again.section, again.key)) + " counts");
   }
 }
 
@@ -234,11 +240,13 @@ void CheckFiles(const std::string& iconFolder, Configuration& config) {
   if (!s.BDateiPfad.empty() && !FileExists(s.BDateiPfad)) {
     config.warnings.push_back(Quoted("Programm", "Balance Datei") + ": " + s.BDateiPfad + " does not exist");
   }
-  const std::pair<const char*, const std::string*> icons[] = {
-      {"Icon-Datei-Gruen", &s.IconDateiGruen}, {"Icon-Datei-Gelb", &s.IconDateiGelb}, {"Icon-Datei-Rot", &s.IconDateiRot}};
+  const std::pair<const char*, const std::string*> icons[] = {{"Icon-Datei-Gruen", &s.IconDateiGruen},
+                                                              {"Icon-Datei-Gelb", &s.IconDateiGelb},
+                                                              {"Icon-Datei-Rot", &s.IconDateiRot}};
   for (const auto& [key, name] : icons) {
     if (!name->empty() && IconFilePath(iconFolder, *name).empty()) {
-      config.warnings.push_back(Quoted("Programm", key) + ": " + *name + " does not exist in the configuration folder");
+      config.warnings.push_back(Quoted("Programm", key) + ": " + *name +
+                                " does not exist in the configuration folder");
     }
   }
 }
@@ -273,8 +281,8 @@ Configuration ReadConfiguration(const std::vector<std::string>& folders, const R
   ReadProgramm(reader, regional, config);
   ReadDesktop(reader, config.settings);
   CheckLayout(ini, config);
-  const std::string folder = config.settings.KonfigDateiPfad.substr(0, config.settings.KonfigDateiPfad.size() -
-                                                                           std::string_view(kFileName).size());
+  const std::string folder = config.settings.KonfigDateiPfad.substr(
+      0, config.settings.KonfigDateiPfad.size() - std::string_view(kFileName).size());
   CheckFiles(folder, config);
   if (config.settings.DebugOrLog)
     config.KonfigMeldung += "Konfig-Datei " + config.settings.KonfigDateiPfad + " geladen.";

@@ -32,9 +32,11 @@ class IniFile {
   // The value, or nothing when the section or the key is missing.
   [[nodiscard]] std::optional<std::string_view> Value(std::string_view section, std::string_view key) const;
   // The value, or def when the section or the key is missing (an empty value stays empty).
-  [[nodiscard]] std::string ReadString(std::string_view section, std::string_view key, std::string_view def) const;
+  [[nodiscard]] std::string ReadString(std::string_view section, std::string_view key,
+                                       std::string_view def) const;
   // The value through StrToIntDef, so a missing, empty or non-numeric value gives def.
-  [[nodiscard]] std::int32_t ReadInteger(std::string_view section, std::string_view key, std::int32_t def) const;
+  [[nodiscard]] std::int32_t ReadInteger(std::string_view section, std::string_view key,
+                                         std::int32_t def) const;
 
   // What an administrator checking the file wants to see; nothing of it changes a value.
   [[nodiscard]] bool HasSection(std::string_view section) const { return sections_.contains(section); }

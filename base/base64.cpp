@@ -60,9 +60,11 @@ std::string Base64ToStr(std::string_view text) {
   for (std::size_t i = 0; i < size; ++i) {
     // Whole groups of four alphabet characters, the bulk of any line, go at once.
     while (group == 0 && i + 4 <= size) {
-      const std::int8_t a = kDecode[in[i]], b = kDecode[in[i + 1]], c = kDecode[in[i + 2]], d = kDecode[in[i + 3]];
+      const std::int8_t a = kDecode[in[i]], b = kDecode[in[i + 1]], c = kDecode[in[i + 2]],
+                        d = kDecode[in[i + 3]];
       if ((a | b | c | d) < 0) break;
-      const std::uint32_t v = (std::uint32_t(a) << 18) | (std::uint32_t(b) << 12) | (std::uint32_t(c) << 6) | std::uint32_t(d);
+      const std::uint32_t v =
+          (std::uint32_t(a) << 18) | (std::uint32_t(b) << 12) | (std::uint32_t(c) << 6) | std::uint32_t(d);
       *o++ = static_cast<char>(v >> 16);
       *o++ = static_cast<char>((v >> 8) & 0xFF);
       *o++ = static_cast<char>(v & 0xFF);

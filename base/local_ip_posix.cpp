@@ -1,5 +1,3 @@
-#include "base/local_ip.h"
-
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -7,6 +5,7 @@
 
 #include <array>
 
+#include "base/local_ip.h"
 #include "base/text.h"
 
 namespace qm {

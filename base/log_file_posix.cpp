@@ -55,7 +55,7 @@ void LogFile::Close() {
 }
 
 bool LogFile::OpenPath(std::uint64_t& size) {
-  struct stat status{};
+  struct stat status {};
   // A folder, FIFO, socket or device is never opened.
   if (::stat(path_.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) return false;
   // O_NONBLOCK: should a FIFO take the file's place after all, opening it fails at once
@@ -79,7 +79,7 @@ bool LogFile::OpenPath(std::uint64_t& size) {
 }
 
 bool LogFile::StillAtPath(std::uint64_t& size) {
-  struct stat status{};
+  struct stat status {};
   if (::fstat(fd_, &status) != 0 || status.st_nlink == 0) return false;
   size = static_cast<std::uint64_t>(status.st_size);
   const auto now = std::chrono::steady_clock::now();
@@ -93,7 +93,7 @@ bool LogFile::Rotate(std::uint64_t& size) {
   // the path holding a new file and only reopens. While one renames, the other's line goes
   // to the old file, which is the new NAME.1.
   if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) return true;
-  struct stat atPath{};
+  struct stat atPath {};
   if (::stat(path_.c_str(), &atPath) == 0 && Names(atPath, device_, inode_) &&
       ::rename(path_.c_str(), (path_ + ".1").c_str()) != 0) {
     // A file that cannot be renamed is not written past its limit.

@@ -29,24 +29,60 @@ int Hour12(int hour) {
 
 void AppendField(std::string& out, char field, const std::tm& t) {
   switch (field) {
-    case 'd': AppendNumber(out, t.tm_mday, 2, '0'); break;
-    case 'e': AppendNumber(out, t.tm_mday, 2, ' '); break;
-    case 'm': AppendNumber(out, t.tm_mon + 1, 2, '0'); break;
-    case 'y': AppendNumber(out, (t.tm_year + 1900) % 100, 2, '0'); break;
-    case 'Y': AppendNumber(out, t.tm_year + 1900, 4, '0'); break;
-    case 'H': AppendNumber(out, t.tm_hour, 2, '0'); break;
-    case 'k': AppendNumber(out, t.tm_hour, 2, ' '); break;
-    case 'I': AppendNumber(out, Hour12(t.tm_hour), 2, '0'); break;
-    case 'l': AppendNumber(out, Hour12(t.tm_hour), 2, ' '); break;
-    case 'M': AppendNumber(out, t.tm_min, 2, '0'); break;
-    case 'S': AppendNumber(out, t.tm_sec, 2, '0'); break;
-    case 'p': out += t.tm_hour < 12 ? "AM" : "PM"; break;
-    case 'T': out += FormatDateTime("%H:%M:%S", t); break;
-    case 'R': out += FormatDateTime("%H:%M", t); break;
-    case 'r': out += FormatDateTime("%I:%M:%S %p", t); break;
-    case 'D': out += FormatDateTime("%m/%d/%y", t); break;
-    case 'F': out += FormatDateTime("%Y-%m-%d", t); break;
-    case '%': out.push_back('%'); break;
+    case 'd':
+      AppendNumber(out, t.tm_mday, 2, '0');
+      break;
+    case 'e':
+      AppendNumber(out, t.tm_mday, 2, ' ');
+      break;
+    case 'm':
+      AppendNumber(out, t.tm_mon + 1, 2, '0');
+      break;
+    case 'y':
+      AppendNumber(out, (t.tm_year + 1900) % 100, 2, '0');
+      break;
+    case 'Y':
+      AppendNumber(out, t.tm_year + 1900, 4, '0');
+      break;
+    case 'H':
+      AppendNumber(out, t.tm_hour, 2, '0');
+      break;
+    case 'k':
+      AppendNumber(out, t.tm_hour, 2, ' ');
+      break;
+    case 'I':
+      AppendNumber(out, Hour12(t.tm_hour), 2, '0');
+      break;
+    case 'l':
+      AppendNumber(out, Hour12(t.tm_hour), 2, ' ');
+      break;
+    case 'M':
+      AppendNumber(out, t.tm_min, 2, '0');
+      break;
+    case 'S':
+      AppendNumber(out, t.tm_sec, 2, '0');
+      break;
+    case 'p':
+      out += t.tm_hour < 12 ? "AM" : "PM";
+      break;
+    case 'T':
+      out += FormatDateTime("%H:%M:%S", t);
+      break;
+    case 'R':
+      out += FormatDateTime("%H:%M", t);
+      break;
+    case 'r':
+      out += FormatDateTime("%I:%M:%S %p", t);
+      break;
+    case 'D':
+      out += FormatDateTime("%m/%d/%y", t);
+      break;
+    case 'F':
+      out += FormatDateTime("%Y-%m-%d", t);
+      break;
+    case '%':
+      out.push_back('%');
+      break;
     default:
       out.push_back('%');
       out.push_back(field);

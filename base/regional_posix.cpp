@@ -23,13 +23,16 @@ char SingleByte(const char* text, char fallback) {
 RegionalSettings ReadRegionalSettings() {
   RegionalSettings regional;
   locale_t loc = newlocale(LC_ALL_MASK, "", static_cast<locale_t>(nullptr));
-  if (loc == static_cast<locale_t>(nullptr)) loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  if (loc == static_cast<locale_t>(nullptr))
+    loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
   if (loc == static_cast<locale_t>(nullptr)) return regional;
   const char decimal = SingleByte(nl_langinfo_l(RADIXCHAR, loc), '.');
   regional.DecimalSeparator = decimal == '\0' ? '.' : decimal;
   regional.ThousandSeparator = SingleByte(nl_langinfo_l(THOUSEP, loc), '\0');
-  if (const char* date = nl_langinfo_l(D_FMT, loc); date != nullptr && *date != '\0') regional.ShortDateFormat = date;
-  if (const char* time = nl_langinfo_l(T_FMT, loc); time != nullptr && *time != '\0') regional.LongTimeFormat = time;
+  if (const char* date = nl_langinfo_l(D_FMT, loc); date != nullptr && *date != '\0')
+    regional.ShortDateFormat = date;
+  if (const char* time = nl_langinfo_l(T_FMT, loc); time != nullptr && *time != '\0')
+    regional.LongTimeFormat = time;
   freelocale(loc);
   return regional;
 }

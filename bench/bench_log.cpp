@@ -43,7 +43,8 @@ void FillLog(const std::string& path, std::size_t bytes) {
 void BM_LogLine(benchmark::State& state) {
   const std::size_t startSize = static_cast<std::size_t>(state.range(0)) * kMiB;
   const std::string path =
-      (std::filesystem::temp_directory_path() / ("qm-bench-log-" + std::to_string(getpid()) + ".log")).string();
+      (std::filesystem::temp_directory_path() / ("qm-bench-log-" + std::to_string(getpid()) + ".log"))
+          .string();
   std::filesystem::remove(path);
   if (startSize > 0) FillLog(path, startSize);
 

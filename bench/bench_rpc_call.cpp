@@ -4,15 +4,16 @@
 
 #include <string>
 
+#include "base/base64.h"
 #include "base/log.h"
 #include "rpc/request_bytes.h"
 #include "rpc/rpc_call.h"
-#include "base/base64.h"
 
 namespace {
 
 std::string Request(const std::string& body) {
-  return "POST /RPC2 HTTP/1.0\r\nHost: 127.0.0.1:7654\r\nUser-Agent: xmlrpclib.py/1.0.1 (by www.pythonware.com)\r\n"
+  return "POST /RPC2 HTTP/1.0\r\nHost: 127.0.0.1:7654\r\nUser-Agent: xmlrpclib.py/1.0.1 (by "
+         "www.pythonware.com)\r\n"
          "Content-Type: text/xml\r\nContent-Length: " +
          std::to_string(body.size()) + "\r\n\r\n" + body;
 }
@@ -20,14 +21,18 @@ std::string Request(const std::string& body) {
 // The body the print server writes: Base64 in lines of 76 characters.
 std::string ShowDialog(std::size_t textBytes) {
   std::string text;
-  for (std::size_t i = 0; text.size() < textBytes; ++i) text += "Zur Zeit verfügen Sie über 23,40 Guthabeneinheiten. ";
+  for (std::size_t i = 0; text.size() < textBytes; ++i)
+    text += "Zur Zeit verfügen Sie über 23,40 Guthabeneinheiten. ";
   text.resize(textBytes);
   const std::string encoded = qm::StrToBase64(text);
   std::string lines;
   for (std::size_t at = 0; at < encoded.size(); at += 76) lines += encoded.substr(at, 76) + "\n";
-  return Request("<?xml version='1.0'?>\n<methodCall>\n<methodName>showDialog</methodName>\n<params>\n<param>\n"
-                 "<value><base64>\n" + lines + "</base64></value>\n</param>\n<param>\n"
-                 "<value><boolean>1</boolean></value>\n</param>\n</params>\n</methodCall>\n");
+  return Request(
+      "<?xml version='1.0'?>\n<methodCall>\n<methodName>showDialog</methodName>\n<params>\n<param>\n"
+      "<value><base64>\n" +
+      lines +
+      "</base64></value>\n</param>\n<param>\n"
+      "<value><boolean>1</boolean></value>\n</param>\n</params>\n</methodCall>\n");
 }
 
 std::string AskDatas(int entries) {
@@ -39,10 +44,16 @@ std::string AskDatas(int entries) {
     members += "<member>\n<name>name" + n + "</name>\n<value><base64>\n" + qm::StrToBase64("Wert " + n) +
                "\n</base64></value>\n</member>\n";
   }
-  return Request("<?xml version='1.0'?>\n<methodCall>\n<methodName>askDatas</methodName>\n<params>\n"
-                 "<param>\n<value><array><data>\n" + labels + "</data></array></value>\n</param>\n"
-                 "<param>\n<value><array><data>\n" + names + "</data></array></value>\n</param>\n"
-                 "<param>\n<value><struct>\n" + members + "</struct></value>\n</param>\n</params>\n</methodCall>\n");
+  return Request(
+      "<?xml version='1.0'?>\n<methodCall>\n<methodName>askDatas</methodName>\n<params>\n"
+      "<param>\n<value><array><data>\n" +
+      labels +
+      "</data></array></value>\n</param>\n"
+      "<param>\n<value><array><data>\n" +
+      names +
+      "</data></array></value>\n</param>\n"
+      "<param>\n<value><struct>\n" +
+      members + "</struct></value>\n</param>\n</params>\n</methodCall>\n");
 }
 
 struct Quiet {

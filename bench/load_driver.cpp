@@ -126,7 +126,8 @@ bool ParseOptions(int argc, char* argv[], Options& options) {
 
 bool GoodReply(const std::string& reply, bool exact) {
   if (exact) return reply == qm::soak::NopReply();
-  return reply.rfind("HTTP/1.0 200 OK\r\n", 0) == 0 && reply.find("<boolean>1</boolean>") != std::string::npos;
+  return reply.rfind("HTTP/1.0 200 OK\r\n", 0) == 0 &&
+         reply.find("<boolean>1</boolean>") != std::string::npos;
 }
 
 // The peers of the scenario, against one target for the length of its turn.

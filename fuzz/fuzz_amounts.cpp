@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "quota/amounts.h"
 #include "base/text.h"
+#include "quota/amounts.h"
 
 namespace {
 

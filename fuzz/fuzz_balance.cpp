@@ -25,7 +25,8 @@ void Check(bool condition) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  for (const qm::RegionalSettings& regional : {qm::RegionalSettings::German(), qm::RegionalSettings::English()}) {
+  for (const qm::RegionalSettings& regional :
+       {qm::RegionalSettings::German(), qm::RegionalSettings::English()}) {
     CountingView view;
     qm::QuotaTracker tracker(regional, view);
     tracker.BWarning = 200;

@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // What the administrator's check reads: every key that counts is found at its own line.
   for (const qm::IniFile::KeyLine& entry : ini.Keys()) {
-    if (!ini.Value(entry.section, entry.key) || ini.LineOf(entry.section, entry.key) != entry.line) std::abort();
+    if (!ini.Value(entry.section, entry.key) || ini.LineOf(entry.section, entry.key) != entry.line)
+      std::abort();
   }
   for (const qm::IniFile::KeyLine& again : ini.Duplicates()) {
     if (ini.LineOf(again.section, again.key) >= again.line) std::abort();

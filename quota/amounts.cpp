@@ -105,8 +105,7 @@ std::optional<std::int32_t> RoundToHundredths(Decimal number) {
     magnitude = number.significand / divisor;
     const std::uint64_t remainder = number.significand % divisor;
     const std::uint64_t half = divisor / 2;
-    const bool roundUp = remainder > half ||
-                         (remainder == half && (number.inexact || (magnitude & 1) != 0));
+    const bool roundUp = remainder > half || (remainder == half && (number.inexact || (magnitude & 1) != 0));
     if (roundUp) ++magnitude;
   }
   // else: below a tenth of a hundredth, which rounds to 0.
@@ -160,7 +159,8 @@ std::optional<std::int32_t> ReadHundredths(std::string_view text, const Regional
   const std::string normed = NormDecimal(ungrouped ? std::string_view(*ungrouped) : text, regional);
   const char decimal = regional.DecimalSeparator;
   const char thousands = regional.ThousandSeparator;
-  const bool grouped = thousands != '\0' && thousands != decimal && normed.find(thousands) != std::string::npos;
+  const bool grouped =
+      thousands != '\0' && thousands != decimal && normed.find(thousands) != std::string::npos;
   const bool strayPoint = decimal != '.' && normed.find('.') != std::string::npos;
   if (grouped || strayPoint) return std::nullopt;
   const auto number = ParseDecimal(normed, decimal);

@@ -1,7 +1,7 @@
 #include "quota/balance_file.h"
 
-#include "base/text_file.h"
 #include "base/text.h"
+#include "base/text_file.h"
 
 namespace qm {
 

@@ -23,7 +23,9 @@ constexpr std::string_view kFileBalanceEnd = "Total paid";
 
 constexpr std::string_view kNoInformation = "Leider keine Information verfügbar.";
 
-bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+bool Contains(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
 
 }  // namespace
 
@@ -40,8 +42,9 @@ TrafficLight MainFormLight(std::int32_t druckQuota, std::int32_t bWarning) {
 }
 
 std::string QuotaMessageText(std::int32_t druckQuota, const RegionalSettings& regional) {
-  const std::string body = druckQuota <= QuotaUnbekannt ? std::string(kNoInformation)
-                                                         : QuotaToText(druckQuota, regional) + " Guthabeneinheiten";
+  const std::string body = druckQuota <= QuotaUnbekannt
+                               ? std::string(kNoInformation)
+                               : QuotaToText(druckQuota, regional) + " Guthabeneinheiten";
   return "Ihr Druckkontingent beträgt:\r\n\r\n" + body;
 }
 

@@ -6,10 +6,10 @@
 #include <unordered_set>
 #include <utility>
 
+#include "base/base64.h"
+#include "base/text.h"
 #include "rpc/rpc_call.h"
 #include "rpc/rpc_call_text.h"
-#include "base/text.h"
-#include "base/base64.h"
 
 namespace qm {
 
@@ -53,7 +53,8 @@ std::vector<std::size_t> MemberPositions(std::string_view members, const std::st
   std::unordered_map<std::string_view, std::size_t> first;
   std::unordered_set<std::size_t> lengths;
   for (int i = 0; i < count; ++i) {
-    if (names[i].find(kNameClose) == std::string::npos && first.emplace(names[i], std::string_view::npos).second) {
+    if (names[i].find(kNameClose) == std::string::npos &&
+        first.emplace(names[i], std::string_view::npos).second) {
       lengths.insert(names[i].size());
     }
   }
@@ -83,7 +84,8 @@ std::vector<std::size_t> MemberPositions(std::string_view members, const std::st
     // A name with "</name>" inside can only come from a hostile peer; Boyer-Moore keeps its
     // search linear however long the name is.
     const std::string key = std::string(kNameOpen) + names[i] + std::string(kNameClose);
-    const auto found = std::search(members.begin(), members.end(), std::boyer_moore_searcher(key.begin(), key.end()));
+    const auto found =
+        std::search(members.begin(), members.end(), std::boyer_moore_searcher(key.begin(), key.end()));
     positions.push_back(found == members.end() ? std::string_view::npos
                                                : static_cast<std::size_t>(found - members.begin()));
   }
@@ -169,7 +171,8 @@ bool TRPCCall::DecodeAskDatas() {
   const int count = GetParams(params);
   if (log_.Debug()) log_.DebugLine("... Beende GetParams mit anz =" + Decimal(count));
   if (count == 3) {
-    if (log_.Debug()) log_.DebugLine("... Parameter: {" + params[0] + "}{" + params[1] + "}{" + params[2] + "}");
+    if (log_.Debug())
+      log_.DebugLine("... Parameter: {" + params[0] + "}{" + params[1] + "}{" + params[2] + "}");
     // Labels and names beyond the arrays are cut off; only the labels count entries.
     CutScanner labels(params[0], kBase64Open, kBase64Close);
     while (AskAnz < kMaxAsk) {
@@ -185,7 +188,8 @@ bool TRPCCall::DecodeAskDatas() {
       AskName[n] = *name;
     }
     const std::vector<std::size_t> members = MemberPositions(params[2], &AskName[1], AskAnz);
-    for (int i = 1; i <= AskAnz; ++i) AskValue[i] = ValueFrom(params[2], members[static_cast<std::size_t>(i - 1)]);
+    for (int i = 1; i <= AskAnz; ++i)
+      AskValue[i] = ValueFrom(params[2], members[static_cast<std::size_t>(i - 1)]);
   }
   params.clear();
   log_.DebugLine("... Beende decodieren B_Ask ...");

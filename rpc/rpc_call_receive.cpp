@@ -1,8 +1,8 @@
 // The received request into the record: the header once the framing has found it, then the
 // body once it is complete, with the lines that tell how the request came.
+#include "base/text.h"
 #include "rpc/rpc_call.h"
 #include "rpc/rpc_call_text.h"
-#include "base/text.h"
 
 namespace qm {
 
@@ -50,8 +50,7 @@ bool TRPCCall::Refuse(std::string_view bytes) {
 
 bool TRPCCall::RefuseLength(std::size_t bodyBytes) {
   if (log_.DebugOrLog()) {
-    log_.LogMsg("Fehler: Falsche xml-Länge! length: " + Decimal(ContentLength) + "<>" +
-                Decimal(bodyBytes));
+    log_.LogMsg("Fehler: Falsche xml-Länge! length: " + Decimal(ContentLength) + "<>" + Decimal(bodyBytes));
   }
   return false;
 }

@@ -1,9 +1,9 @@
 // The reply bytes are fixed texts the peer's XML-RPC reader receives as they are, blanks included.
+#include "base/base64.h"
+#include "base/text.h"
 #include "base/version.h"
 #include "rpc/rpc_call.h"
 #include "rpc/rpc_call_text.h"
-#include "base/text.h"
-#include "base/base64.h"
 
 namespace qm {
 

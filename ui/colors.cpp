@@ -13,7 +13,7 @@ QColor DesktopBackgroundColor() {
 QColor ColorFromPlatform(std::uint32_t value) {
   if (value == kClBackground) return DesktopBackgroundColor();
   return {static_cast<int>(value & 0xFFu), static_cast<int>((value >> 8) & 0xFFu),
-                static_cast<int>((value >> 16) & 0xFFu)};
+          static_cast<int>((value >> 16) & 0xFFu)};
 }
 
 std::uint32_t PlatformFromColor(const QColor& color) {

@@ -81,7 +81,8 @@ void TAskForm::FormShow() {
 
 void TAskForm::LayOutLines() {
   // As wide as the widest prompt, so that no edit covers one; never so wide that OK leaves the screen.
-  const int widestShown = std::max(kPromptColumn, LandingArea(*this).width() - (kClientWidth - kPromptColumn));
+  const int widestShown =
+      std::max(kPromptColumn, LandingArea(*this).width() - (kClientWidth - kPromptColumn));
   int column = kPromptColumn;
   for (int i = 1; i <= linesBuilt_; ++i) {
     QLabel& label = *LabelCtrl[i];

@@ -8,12 +8,12 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include "base/address.h"
+#include "base/base64.h"
+#include "base/text.h"
 #include "base/text_file.h"
 #include "base/version.h"
 #include "quota/qt/message_box.h"
-#include "base/text.h"
-#include "base/base64.h"
-#include "base/address.h"
 #include "ui/colors.h"
 #include "ui/debug_texts.h"
 #include "ui/screen_place.h"

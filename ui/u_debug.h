@@ -8,10 +8,10 @@
 #include <memory>
 #include <string_view>
 
+#include "base/local_address.h"
 #include "base/log.h"
 #include "base/settings.h"
 #include "quota/quota_tracker.h"
-#include "base/local_address.h"
 #include "ui/prompts.h"
 
 namespace qm {

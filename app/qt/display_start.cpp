@@ -42,7 +42,8 @@ void WhileOpening(QtMsgType type, const QMessageLogContext& context, const QStri
 
 void PreferX11OnWayland() {
   if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qEnvironmentVariableIsEmpty("DISPLAY")) return;
-  const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland";
+  const bool wayland =
+      !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland";
   // Wayland stays the fallback should X not answer after all.
   if (wayland) qputenv("QT_QPA_PLATFORM", "xcb;wayland");
 }

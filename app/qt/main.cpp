@@ -2,27 +2,35 @@
 #include <cstdio>
 
 #include "app/command_line.h"
-#include "base/log.h"
 #include "app/qt/check_config.h"
 #include "app/qt/display_start.h"
 #include "app/qt/main_form.h"
 #include "app/qt/program_icon.h"
 #include "app/qt/single_instance.h"
 #include "app/qt/termination_signals.h"
+#include "base/log.h"
 #include "base/regional.h"
 #include "quota/qt/show_about.h"
 #include "ui/masked_text_accessibility.h"
+#include "ui/qt_user_dialogs.h"
 #include "ui/u_ask.h"
 #include "ui/u_debug.h"
-#include "ui/qt_user_dialogs.h"
 
 int main(int argc, char* argv[]) {
   switch (const qm::CommandLine line = qm::ParseCommandLine(argc, argv); line.action) {
-    case qm::CommandLine::Action::Help: std::fputs(qm::HelpText().c_str(), stdout); return 0;
-    case qm::CommandLine::Action::Version: std::fputs(qm::VersionText().c_str(), stdout); return 0;
-    case qm::CommandLine::Action::Unknown: std::fputs(qm::UnknownOptionText(line.unknown).c_str(), stderr); return 2;
-    case qm::CommandLine::Action::CheckConfig: return qm::CheckConfiguration(argc, argv);
-    case qm::CommandLine::Action::Run: break;
+    case qm::CommandLine::Action::Help:
+      std::fputs(qm::HelpText().c_str(), stdout);
+      return 0;
+    case qm::CommandLine::Action::Version:
+      std::fputs(qm::VersionText().c_str(), stdout);
+      return 0;
+    case qm::CommandLine::Action::Unknown:
+      std::fputs(qm::UnknownOptionText(line.unknown).c_str(), stderr);
+      return 2;
+    case qm::CommandLine::Action::CheckConfig:
+      return qm::CheckConfiguration(argc, argv);
+    case qm::CommandLine::Action::Run:
+      break;
   }
   qm::PreferX11OnWayland();
   QApplication::setApplicationName(QStringLiteral("Quotamelder"));
@@ -32,7 +40,8 @@ int main(int argc, char* argv[]) {
   qm::SingleInstance instance;
   if (!instance.BecomeFirst()) {
     // Started again in the same session: the running copy shows its balance instead.
-    if (!instance.AskFirstToShowBalance()) std::fputs("quotamelder: runs already, but did not answer\n", stderr);
+    if (!instance.AskFirstToShowBalance())
+      std::fputs("quotamelder: runs already, but did not answer\n", stderr);
     return 0;
   }
   // The program lives in the tray: a closed message box must not end it.
@@ -44,9 +53,10 @@ int main(int argc, char* argv[]) {
   qm::Log log(regional);
   qm::TMainForm1 mainForm(regional, log);
   qm::TAskForm askForm(log);
-  qm::TDebugForm debugForm(mainForm.CurrentSettings(), mainForm.Quota(),
-                           [&mainForm](qm::TrafficLight light) { mainForm.ShowTrayIcon(light); }, &qm::ShowAbout,
-                           mainForm.OwnAddress());
+  qm::TDebugForm debugForm(
+      mainForm.CurrentSettings(), mainForm.Quota(),
+      [&mainForm](qm::TrafficLight light) { mainForm.ShowTrayIcon(light); }, &qm::ShowAbout,
+      mainForm.OwnAddress());
   qm::QtUserDialogs dialogs(askForm, &mainForm);
   qm::WatchTerminationSignals(&mainForm, [&mainForm] { mainForm.close(); });
 

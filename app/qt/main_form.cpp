@@ -55,11 +55,17 @@ void TMainForm1::FormShow() {
 void TMainForm1::SetMainFormColors() {
   std::uint32_t colour = settings_.FarbeGelb;
   switch (MainFormLight(quota_.DruckQuota, quota_.BWarning)) {
-    case TrafficLight::Rot: colour = settings_.FarbeRot; break;
-    case TrafficLight::Gruen: colour = settings_.FarbeGruen; break;
-    case TrafficLight::Gelb: break;
+    case TrafficLight::Rot:
+      colour = settings_.FarbeRot;
+      break;
+    case TrafficLight::Gruen:
+      colour = settings_.FarbeGruen;
+      break;
+    case TrafficLight::Gelb:
+      break;
   }
-  for (QWidget* widget : {static_cast<QWidget*>(this), static_cast<QWidget*>(&Label1), static_cast<QWidget*>(&Label2)}) {
+  for (QWidget* widget :
+       {static_cast<QWidget*>(this), static_cast<QWidget*>(&Label1), static_cast<QWidget*>(&Label2)}) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Window, ColorFromPlatform(colour));
     if (widget != this) palette.setColor(QPalette::WindowText, ColorFromPlatform(settings_.FontFarbe));

@@ -10,12 +10,12 @@
 #include <memory>
 #include <string>
 
-#include "base/log.h"
-#include "base/settings.h"
 #include "app/qt/tray_lights.h"
-#include "quota/quota_tracker.h"
 #include "base/local_address.h"
 #include "base/local_ip.h"
+#include "base/log.h"
+#include "base/settings.h"
+#include "quota/quota_tracker.h"
 #include "rpc/dispatcher_host.h"
 
 namespace qm {
@@ -34,7 +34,8 @@ class TMainForm1 : public QWidget, public QuotaView, public DispatcherHost {
   // Three seconds after start-up the timer recomputes the tray icon and logs the start-up lines.
   static constexpr std::chrono::milliseconds kStartupDelay{3000};
 
-  TMainForm1(const RegionalSettings& regional, Log& log, std::chrono::milliseconds startupDelay = kStartupDelay);
+  TMainForm1(const RegionalSettings& regional, Log& log,
+             std::chrono::milliseconds startupDelay = kStartupDelay);
   ~TMainForm1() override;
 
   // Start-up, once the other windows exist: settings, menu, desktop window, listener,

@@ -1,10 +1,9 @@
 // Start-up and shut-down of the main window: the steps of FormCreate in their order, the
 // start-up timer that hands the collected lines to the log, and FormClose.
+#include <QCoreApplication>
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <QCoreApplication>
 
 #include "app/configuration.h"
 #include "app/qt/config_folders.h"
@@ -64,9 +63,10 @@ void TMainForm1::ReadConfigurationStep() {
   const std::string iconFolder =
       configuration.fileFound ? std::filesystem::path(settings_.KonfigDateiPfad).parent_path().string() + "/"
                               : folders.front();
-  const std::pair<TrafficLight, const std::string*> icons[] = {{TrafficLight::Gruen, &settings_.IconDateiGruen},
-                                                               {TrafficLight::Gelb, &settings_.IconDateiGelb},
-                                                               {TrafficLight::Rot, &settings_.IconDateiRot}};
+  const std::pair<TrafficLight, const std::string*> icons[] = {
+      {TrafficLight::Gruen, &settings_.IconDateiGruen},
+      {TrafficLight::Gelb, &settings_.IconDateiGelb},
+      {TrafficLight::Rot, &settings_.IconDateiRot}};
   for (const auto& [light, name] : icons) {
     const std::string path = IconFilePath(iconFolder, *name);
     if (path.empty()) continue;
@@ -88,7 +88,8 @@ void TMainForm1::ShowDesktopWindowStep() {
   }
   // Without a tray the desktop window is the only place the balance can be seen.
   if (settings_.DebugOrLog) {
-    log_.WriteLogFile("Hinweis: Kein Infobereich (System Tray) vorhanden, das Guthaben steht im Desktop-Fenster.");
+    log_.WriteLogFile(
+        "Hinweis: Kein Infobereich (System Tray) vorhanden, das Guthaben steht im Desktop-Fenster.");
   }
   DForm->show();
   trayWatch_.start();
@@ -108,7 +109,8 @@ void TMainForm1::ReadBalanceFileStep() {
   if (outcome.found) {
     quota_.SetTrayIcon();
     if (settings_.DebugOrLog) {
-      BalanceMeldung = "Balance-Datei " + settings_.BDateiPfad + " geladen, DruckQuota = " + std::to_string(quota_.DruckQuota);
+      BalanceMeldung = "Balance-Datei " + settings_.BDateiPfad +
+                       " geladen, DruckQuota = " + std::to_string(quota_.DruckQuota);
     }
     return;
   }

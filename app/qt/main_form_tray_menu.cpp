@@ -44,7 +44,9 @@ void TMainForm1::BuildTrayAndMenu() {
     tray_->SetPicture(light, BuiltInTrayIcon(light));
   }
   // Queued, so that the box never opens inside the tray's own event.
-  tray_->onActivated = [this] { QMetaObject::invokeMethod(this, &TMainForm1::ShowQuotaMessage, Qt::QueuedConnection); };
+  tray_->onActivated = [this] {
+    QMetaObject::invokeMethod(this, &TMainForm1::ShowQuotaMessage, Qt::QueuedConnection);
+  };
   trayWatch_.setInterval(kTrayWatchMs);
   connect(&trayWatch_, &QTimer::timeout, this, &TMainForm1::WatchForTray);
 }

@@ -24,12 +24,13 @@ void OnSignal(int) {
 void WatchTerminationSignals(QObject* parent, std::function<void()> onTerminate) {
   if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return;
   auto* notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, parent);
-  QObject::connect(notifier, &QSocketNotifier::activated, parent, [notifier, onTerminate = std::move(onTerminate)] {
-    char byte = 0;
-    [[maybe_unused]] const ssize_t got = ::read(signalPipe[1], &byte, 1);
-    notifier->setEnabled(false);
-    onTerminate();
-  });
+  QObject::connect(notifier, &QSocketNotifier::activated, parent,
+                   [notifier, onTerminate = std::move(onTerminate)] {
+                     char byte = 0;
+                     [[maybe_unused]] const ssize_t got = ::read(signalPipe[1], &byte, 1);
+                     notifier->setEnabled(false);
+                     onTerminate();
+                   });
   struct sigaction action {};
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);

@@ -46,12 +46,14 @@ bool XEmbedTrayPresent() {
   if (connection == nullptr) return false;
   const QByteArray name = "_NET_SYSTEM_TRAY_S" + ScreenNumber();
   const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
-      xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.data()),
+      xcb_intern_atom_reply(connection,
+                            xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.data()),
                             nullptr),
       &std::free);
   if (!atom) return false;
   const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
-      xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr), &std::free);
+      xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr),
+      &std::free);
   return owner && owner->owner != XCB_NONE;
 }
 

@@ -17,9 +17,12 @@ struct TrayLights::Icons {
 
   QSystemTrayIcon& Of(TrafficLight light) {
     switch (light) {
-      case TrafficLight::Gruen: return TrayIconGruen;
-      case TrafficLight::Gelb: return TrayIconGelb;
-      case TrafficLight::Rot: break;
+      case TrafficLight::Gruen:
+        return TrayIconGruen;
+      case TrafficLight::Gelb:
+        return TrayIconGelb;
+      case TrafficLight::Rot:
+        break;
     }
     return TrayIconRot;
   }

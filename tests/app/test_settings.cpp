@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "base/regional.h"
 #include "app/configuration.h"
+#include "base/regional.h"
 #include "base/settings.h"
 
 namespace qm {
@@ -391,26 +391,35 @@ TEST_P(CheckWarnings, NameEveryValueThatFellBackOrIsIgnored) {
 INSTANTIATE_TEST_SUITE_P(
     Table, CheckWarnings,
     testing::Values(
-        WarningCase{"CleanFileGivesNone", "[Programm]\nClientIP=10.0.0.1\nPort=7654\n[desktop]\nFensterFarbe=\n", {}},
-        WarningCase{"PortOutOfRange", "[Programm]\nPort=65536\n",
+        WarningCase{
+            "CleanFileGivesNone", "[Programm]\nClientIP=10.0.0.1\nPort=7654\n[desktop]\nFensterFarbe=\n", {}},
+        WarningCase{"PortOutOfRange",
+                    "[Programm]\nPort=65536\n",
                     {"line 2: [Programm] Port=65536 is outside 1 to 65535; 7654 is used"}},
-        WarningCase{"PortNoNumber", "[Programm]\nPort=76S4\n",
+        WarningCase{"PortNoNumber",
+                    "[Programm]\nPort=76S4\n",
                     {"line 2: [Programm] Port=76S4 is no number; the default is used"}},
-        WarningCase{"NegativeLogSize", "[Programm]\nlogDateiMaxMB=-5\n",
+        WarningCase{"NegativeLogSize",
+                    "[Programm]\nlogDateiMaxMB=-5\n",
                     {"line 2: [Programm] logDateiMaxMB=-5 is negative; 10 is used"}},
-        WarningCase{"PortOfTheAdministrator", "[Programm]\nPort=80\n",
+        WarningCase{"PortOfTheAdministrator",
+                    "[Programm]\nPort=80\n",
                     {"line 2: [Programm] Port=80 is below 1024, where a normal user may not listen"}},
-        WarningCase{"NumbersThatAreNone", "[Programm]\npoorman=zwei\ndebug=yes\n[Desktop]\nXPos=-1O\nrot=red\nFontFarbe=weiss\n",
+        WarningCase{"NumbersThatAreNone",
+                    "[Programm]\npoorman=zwei\ndebug=yes\n[Desktop]\nXPos=-1O\nrot=red\nFontFarbe=weiss\n",
                     {"line 2: [Programm] poorman=zwei is no number; the default is used",
                      "line 3: [Programm] debug=yes is no number; the default is used",
                      "line 5: [Desktop] XPos=-1O is no number; the default is used",
                      "line 7: [Desktop] FontFarbe=weiss is no number; the default is used",
                      "line 6: [Desktop] rot=red is no number; the default is used"}},
-        WarningCase{"InvalidClientIP", "[Programm]\nClientIP=192.168.0.300\n",
+        WarningCase{"InvalidClientIP",
+                    "[Programm]\nClientIP=192.168.0.300\n",
                     {"line 2: [Programm] ClientIP=192.168.0.300 is no IPv4 address; 127.0.0.1 is used"}},
-        WarningCase{"NonCanonicalClientIP", "[Programm]\nClientIP=127.000.000.001\n",
+        WarningCase{"NonCanonicalClientIP",
+                    "[Programm]\nClientIP=127.000.000.001\n",
                     {"line 2: [Programm] ClientIP=127.000.000.001 is read as 127.0.0.1; write it so"}},
-        WarningCase{"DuplicateKey", "[Programm]\nPort=7000\n[Desktop]\n[programm]\nPORT=8000\n",
+        WarningCase{"DuplicateKey",
+                    "[Programm]\nPort=7000\n[Desktop]\n[programm]\nPORT=8000\n",
                     {"line 5: [programm] PORT is given again and ignored; line 2 counts"}},
         WarningCase{"UnknownNamesAndStrayLines",
                     "Port=1\n[Programm]\nPrt=1\n[Drucker]\nName=x\nName=y\n[Desktop]\nlogDatei=q.log\n",
@@ -418,10 +427,11 @@ INSTANTIATE_TEST_SUITE_P(
                      "line 3: [Programm] Prt is not a setting of Quotamelder and is ignored",
                      "line 5: [Drucker] Name is not a setting of Quotamelder and is ignored",
                      "line 8: [Desktop] logDatei is not a setting of Quotamelder and is ignored"}},
-        WarningCase{"SavedAsUtf16",
-                    Utf16("[Programm]\r\nPort=1\r\n"),
-                    {"the file has neither a [Programm] nor a [Desktop] section (saved as UTF-16?): every setting "
-                     "has its default"}},
+        WarningCase{
+            "SavedAsUtf16",
+            Utf16("[Programm]\r\nPort=1\r\n"),
+            {"the file has neither a [Programm] nor a [Desktop] section (saved as UTF-16?): every setting "
+             "has its default"}},
         WarningCase{"MissingBalanceAndIconFiles",
                     "[Programm]\nBalance Datei=/nonexistent/balance.txt\nIcon-Datei-Gelb=gelb.ico\n",
                     {"[Programm] Balance Datei: /nonexistent/balance.txt does not exist",
@@ -429,22 +439,27 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<WarningCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ConfigFolder, ReportGivesEverySettingWithItsSource) {
-  const Configuration config = ReadWith("[Programm]\nClientIP=010.0.0.1\nPort=65536\nposter=1\ndebug=x\n[Desktop]\nrot=$FF\n");
+  const Configuration config =
+      ReadWith("[Programm]\nClientIP=010.0.0.1\nPort=65536\nposter=1\ndebug=x\n[Desktop]\nrot=$FF\n");
   std::vector<std::string> lines;
   for (const SettingReport& entry : config.report) {
-    const char* source = entry.source == SettingSource::File ? "file" : entry.source == SettingSource::Refused ? "refused" : "default";
+    const char* source = entry.source == SettingSource::File      ? "file"
+                         : entry.source == SettingSource::Refused ? "refused"
+                                                                  : "default";
     lines.push_back(entry.section + " " + entry.key + " " + entry.value + " " + source);
   }
   EXPECT_EQ(lines, (std::vector<std::string>{
-                       "Programm ClientIP 10.0.0.1 file", "Programm Port 7654 refused",
-                       "Programm poorman 2.00 default", "Programm Balance Datei  default", "Programm debug off refused",
-                       "Programm logDatei  default", "Programm logDateiMaxMB 10 default",
-                       "Programm AlleErlauben off default", "Programm Tolerant off default",
-                       "Programm Icon-Datei-Gruen  default", "Programm Icon-Datei-Gelb  default",
-                       "Programm Icon-Datei-Rot  default", "Desktop Menue off default", "Desktop Info 0 default",
-                       "Desktop XPos -10 default", "Desktop YPos 10 default", "Desktop FontFarbe $FFFFFF default",
-                       "Desktop FensterFarbe desktop colour default", "Desktop gruen $008000 default",
-                       "Desktop gelb $00FFFF default", "Desktop rot $0000FF file"}));
+                       "Programm ClientIP 10.0.0.1 file",   "Programm Port 7654 refused",
+                       "Programm poorman 2.00 default",     "Programm Balance Datei  default",
+                       "Programm debug off refused",        "Programm logDatei  default",
+                       "Programm logDateiMaxMB 10 default", "Programm AlleErlauben off default",
+                       "Programm Tolerant off default",     "Programm Icon-Datei-Gruen  default",
+                       "Programm Icon-Datei-Gelb  default", "Programm Icon-Datei-Rot  default",
+                       "Desktop Menue off default",         "Desktop Info 0 default",
+                       "Desktop XPos -10 default",          "Desktop YPos 10 default",
+                       "Desktop FontFarbe $FFFFFF default", "Desktop FensterFarbe desktop colour default",
+                       "Desktop gruen $008000 default",     "Desktop gelb $00FFFF default",
+                       "Desktop rot $0000FF file"}));
 }
 
 using IconFile = ConfigFolder;

@@ -25,19 +25,19 @@ TEST_P(FormatDateTimeTest, FormatsLikeTheLocalePattern) {
   EXPECT_EQ(FormatDateTime(GetParam().pattern, t), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Patterns, FormatDateTimeTest,
-    ::testing::Values(FormatCase{"GermanDate", "%d.%m.%Y", 8, "05.01.2026"},
-                      FormatCase{"GermanTime", "%T", 8, "08:07:09"},
-                      FormatCase{"EnglishDate", "%m/%d/%Y", 8, "01/05/2026"},
-                      FormatCase{"CDate", "%m/%d/%y", 8, "01/05/26"},
-                      FormatCase{"TwelveHourMorning", "%r", 0, "12:07:09 AM"},
-                      FormatCase{"TwelveHourAfternoon", "%I:%M:%S %p", 13, "01:07:09 PM"},
-                      FormatCase{"SpacePaddedDay", "%e", 8, " 5"},
-                      FormatCase{"ModifiersIgnored", "%Ey %OH", 8, "26 08"},
-                      FormatCase{"UnknownFieldKept", "%Q%%", 8, "%Q%"},
-                      FormatCase{"TrailingPercent", "x%", 8, "x%"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Patterns, FormatDateTimeTest,
+                         ::testing::Values(FormatCase{"GermanDate", "%d.%m.%Y", 8, "05.01.2026"},
+                                           FormatCase{"GermanTime", "%T", 8, "08:07:09"},
+                                           FormatCase{"EnglishDate", "%m/%d/%Y", 8, "01/05/2026"},
+                                           FormatCase{"CDate", "%m/%d/%y", 8, "01/05/26"},
+                                           FormatCase{"TwelveHourMorning", "%r", 0, "12:07:09 AM"},
+                                           FormatCase{"TwelveHourAfternoon", "%I:%M:%S %p", 13,
+                                                      "01:07:09 PM"},
+                                           FormatCase{"SpacePaddedDay", "%e", 8, " 5"},
+                                           FormatCase{"ModifiersIgnored", "%Ey %OH", 8, "26 08"},
+                                           FormatCase{"UnknownFieldKept", "%Q%%", 8, "%Q%"},
+                                           FormatCase{"TrailingPercent", "x%", 8, "x%"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReadRegionalSettings, GivesUsableFormsWhateverTheEnvironment) {
   const RegionalSettings regional = ReadRegionalSettings();

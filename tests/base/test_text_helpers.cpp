@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "base/address.h"
+#include "base/base64.h"
 #include "base/local_ip.h"
 #include "base/text.h"
-#include "base/base64.h"
-#include "base/address.h"
 
 namespace qm {
 namespace {
@@ -27,19 +27,19 @@ TEST_P(TextBetweenTable, CutsAsSpecified) {
 
 const std::string kBalance = "Sie verfügen Sie über 12,50 Guthabeneinheiten. Danke";
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TextBetweenTable,
-    ::testing::Values(
-        BetweenCase{"NumberKeepsItsBlanks", kBalance, "verfügen Sie über", "Guthabeneinheiten.", " 12,50 "},
-        BetweenCase{"EndMarkerAtLastByte", "a[x]", "[", "]", "x"},
-        BetweenCase{"NoStartMarkerGivesEmpty", "abc", "[", "]", ""},
-        BetweenCase{"NoEndMarkerGivesRest", "ab[cd", "[", "]", "cd"},
-        BetweenCase{"EndMarkerOnlyBeforeStartGivesRest", "]ab[cd", "[", "]", "cd"},
-        BetweenCase{"EmptyEndMarkerGivesRest", "ab[cd", "[", "", "cd"},
-        BetweenCase{"EmptyStartMarkerGivesEmpty", "ab[cd", "", "]", ""},
-        BetweenCase{"EmptyTextGivesEmpty", "", "[", "]", ""},
-        BetweenCase{"FirstOccurrencesCount", "[a][b]", "[", "]", "a"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, TextBetweenTable,
+                         ::testing::Values(BetweenCase{"NumberKeepsItsBlanks", kBalance, "verfügen Sie über",
+                                                       "Guthabeneinheiten.", " 12,50 "},
+                                           BetweenCase{"EndMarkerAtLastByte", "a[x]", "[", "]", "x"},
+                                           BetweenCase{"NoStartMarkerGivesEmpty", "abc", "[", "]", ""},
+                                           BetweenCase{"NoEndMarkerGivesRest", "ab[cd", "[", "]", "cd"},
+                                           BetweenCase{"EndMarkerOnlyBeforeStartGivesRest", "]ab[cd", "[",
+                                                       "]", "cd"},
+                                           BetweenCase{"EmptyEndMarkerGivesRest", "ab[cd", "[", "", "cd"},
+                                           BetweenCase{"EmptyStartMarkerGivesEmpty", "ab[cd", "", "]", ""},
+                                           BetweenCase{"EmptyTextGivesEmpty", "", "[", "]", ""},
+                                           BetweenCase{"FirstOccurrencesCount", "[a][b]", "[", "]", "a"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct DecimalCase {
   const char* name;
@@ -57,15 +57,15 @@ TEST_P(NormDecimalTable, ReplacesOneMark) {
   EXPECT_EQ(NormDecimal(c.text, regional), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, NormDecimalTable,
-                         ::testing::Values(DecimalCase{"PointBecomesComma", ',', "2.00", "2,00"},
-                                           DecimalCase{"CommaAloneStays", ',', "2,00", "2,00"},
-                                           DecimalCase{"OnlyFirstPointReplaced", ',', "1,234.5.6", "1,234,5.6"},
-                                           DecimalCase{"CommaBecomesPoint", '.', "3,5", "3.5"},
-                                           DecimalCase{"PointFirstUnderPointLocale", '.', "1.000,5", "1.000,5"},
-                                           DecimalCase{"NoMarkStays", ',', "42", "42"},
-                                           DecimalCase{"EmptyStays", ',', "", ""}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NormDecimalTable,
+    ::testing::Values(DecimalCase{"PointBecomesComma", ',', "2.00", "2,00"},
+                      DecimalCase{"CommaAloneStays", ',', "2,00", "2,00"},
+                      DecimalCase{"OnlyFirstPointReplaced", ',', "1,234.5.6", "1,234,5.6"},
+                      DecimalCase{"CommaBecomesPoint", '.', "3,5", "3.5"},
+                      DecimalCase{"PointFirstUnderPointLocale", '.', "1.000,5", "1.000,5"},
+                      DecimalCase{"NoMarkStays", ',', "42", "42"}, DecimalCase{"EmptyStays", ',', "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct IpCase {
   const char* name;
@@ -81,26 +81,23 @@ TEST_P(ValidIPTable, DecidesAndGivesTheCanonicalForm) {
   EXPECT_EQ(CanonicalIP(GetParam().address), GetParam().canonical);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ValidIPTable,
-                         ::testing::Values(IpCase{"Plain", "192.168.0.1", true, "192.168.0.1"},
-                                           IpCase{"LeadingZeros", "010.1.1.1", true, "10.1.1.1"},
-                                           IpCase{"BlanksAndControlsAround", " \t192.168.0.1\r\n", true, "192.168.0.1"},
-                                           IpCase{"AllZeroAndMax", "0.0.0.255", true, "0.0.0.255"},
-                                           IpCase{"ZerosPaddedToThreeDigits", "127.000.000.001", true, "127.0.0.1"},
-                                           IpCase{"FourDigitPart", "0127.0.0.1", true, "127.0.0.1"},
-                                           IpCase{"PartAbove255", "192.168.0.300", false, ""},
-                                           IpCase{"ThreeParts", "1.2.3", false, ""},
-                                           IpCase{"FiveParts", "1.2.3.4.5", false, ""},
-                                           IpCase{"EmptyPart", "1..2.3", false, ""},
-                                           IpCase{"DotAtEnd", "1.2.3.", false, ""},
-                                           IpCase{"DotAtStart", ".1.2.3", false, ""},
-                                           IpCase{"Sign", "+1.2.3.4", false, ""},
-                                           IpCase{"BlankInside", "1.2. 3.4", false, ""},
-                                           IpCase{"Wildcard", "*", false, ""},
-                                           IpCase{"HostName", "printserver", false, ""},
-                                           IpCase{"BeyondInt32CountsAs256", "99999999999.1.1.1", false, ""},
-                                           IpCase{"Empty", "", false, ""}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ValidIPTable,
+    ::testing::Values(IpCase{"Plain", "192.168.0.1", true, "192.168.0.1"},
+                      IpCase{"LeadingZeros", "010.1.1.1", true, "10.1.1.1"},
+                      IpCase{"BlanksAndControlsAround", " \t192.168.0.1\r\n", true, "192.168.0.1"},
+                      IpCase{"AllZeroAndMax", "0.0.0.255", true, "0.0.0.255"},
+                      IpCase{"ZerosPaddedToThreeDigits", "127.000.000.001", true, "127.0.0.1"},
+                      IpCase{"FourDigitPart", "0127.0.0.1", true, "127.0.0.1"},
+                      IpCase{"PartAbove255", "192.168.0.300", false, ""},
+                      IpCase{"ThreeParts", "1.2.3", false, ""}, IpCase{"FiveParts", "1.2.3.4.5", false, ""},
+                      IpCase{"EmptyPart", "1..2.3", false, ""}, IpCase{"DotAtEnd", "1.2.3.", false, ""},
+                      IpCase{"DotAtStart", ".1.2.3", false, ""}, IpCase{"Sign", "+1.2.3.4", false, ""},
+                      IpCase{"BlankInside", "1.2. 3.4", false, ""}, IpCase{"Wildcard", "*", false, ""},
+                      IpCase{"HostName", "printserver", false, ""},
+                      IpCase{"BeyondInt32CountsAs256", "99999999999.1.1.1", false, ""},
+                      IpCase{"Empty", "", false, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Trim, DropsBytesUpToBlankAtBothEnds) {
   EXPECT_EQ(Trim(std::string_view("\x01 \t a b \r\n\x20", 10)), "a b");

@@ -41,8 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
         HundredthsCase{"GermanPointIsNormalised", 'G', "12.34", 0, 1234},
         HundredthsCase{"WholeNumber", 'G', "7", 0, 700},
         HundredthsCase{"NegativeAmount", 'G', "-3,50", 0, -350},
-        HundredthsCase{"PlusSign", 'G', "+1,5", 0, 150},
-        HundredthsCase{"NegativeZero", 'G', "-0,00", 5, 0},
+        HundredthsCase{"PlusSign", 'G', "+1,5", 0, 150}, HundredthsCase{"NegativeZero", 'G', "-0,00", 5, 0},
         HundredthsCase{"SeparatorAtTheEnd", 'G', "5,", 0, 500},
         HundredthsCase{"SeparatorAtTheStart", 'G', ",5", 0, 50},
         HundredthsCase{"ExactHalfRoundsDownToEven", 'G', "0,125", 0, 12},
@@ -50,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
         HundredthsCase{"NegativeHalfToEven", 'G', "-0,125", 0, -12},
         HundredthsCase{"JustAboveHalfRoundsUp", 'G', "0,1251", 0, 13},
         HundredthsCase{"JustBelowHalfRoundsDown", 'G', "0,1249", 0, 12},
-        HundredthsCase{"TinyTailBeyondNineteenDigitsBreaksTheTie", 'G', "0,12500000000000000000000001", 0, 13},
+        HundredthsCase{"TinyTailBeyondNineteenDigitsBreaksTheTie", 'G', "0,12500000000000000000000001", 0,
+                       13},
         HundredthsCase{"ManyLeadingZeros", 'G', "0000000000000000000000000012,34", 0, 1234},
         HundredthsCase{"ManyTrailingZeros", 'G', "12,340000000000000000000000000", 0, 1234},
         HundredthsCase{"Exponent", 'G', "1,5e2", 0, 15000},
@@ -75,10 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
         HundredthsCase{"TwoDecimalSeparators", 'G', "1,2,3", 0, 0},
         HundredthsCase{"BlankInside", 'G', "1 234", 0, 0},
         HundredthsCase{"LeadingBlankIsNotTrimmedHere", 'G', " 5", 0, 0},
-        HundredthsCase{"CurrencySign", 'G', "12,34 €", 0, 0},
-        HundredthsCase{"Word", 'G', "viele", 0, 0},
-        HundredthsCase{"EmptyText", 'G', "", 0, 0},
-        HundredthsCase{"SignOnly", 'G', "-", 0, 0},
+        HundredthsCase{"CurrencySign", 'G', "12,34 €", 0, 0}, HundredthsCase{"Word", 'G', "viele", 0, 0},
+        HundredthsCase{"EmptyText", 'G', "", 0, 0}, HundredthsCase{"SignOnly", 'G', "-", 0, 0},
         HundredthsCase{"SeparatorOnly", 'G', ",", 0, 0},
         HundredthsCase{"DefaultIsInUnits", 'G', "x", 2.0, 200},
         HundredthsCase{"NegativeDefault", 'G', "x", -1.5, -150},
@@ -144,8 +142,8 @@ INSTANTIATE_TEST_SUITE_P(Amounts, QuotaToTextTest,
 TEST(AmountsRoundTrip, TextOfAValueReadsBackAsTheValue) {
   for (const char form : {'G', 'E'}) {
     const RegionalSettings regional = Regional(form);
-    for (const std::int32_t value : {kMin, kMin + 1, -100000, -1001, -1000, -999, -1, 0, 1, 99, 100, 101, 123456,
-                                     kMax - 1, kMax}) {
+    for (const std::int32_t value :
+         {kMin, kMin + 1, -100000, -1001, -1000, -999, -1, 0, 1, 99, 100, 101, 123456, kMax - 1, kMax}) {
       EXPECT_EQ(ToHundredths(QuotaToText(value, regional), 7, regional), value) << form << ' ' << value;
     }
   }

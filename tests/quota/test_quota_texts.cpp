@@ -28,7 +28,8 @@ class QuotaTextTest : public ::testing::TestWithParam<QuotaTextCase> {};
 TEST_P(QuotaTextTest, MessageBoxMenuAndDesktopWindowAgree) {
   const QuotaTextCase& c = GetParam();
   const RegionalSettings regional = c.english ? RegionalSettings::English() : RegionalSettings::German();
-  EXPECT_EQ(QuotaMessageText(c.druckQuota, regional), std::string("Ihr Druckkontingent beträgt:\r\n\r\n") + c.message);
+  EXPECT_EQ(QuotaMessageText(c.druckQuota, regional),
+            std::string("Ihr Druckkontingent beträgt:\r\n\r\n") + c.message);
   EXPECT_EQ(QuotaMenuText(c.druckQuota, regional), c.menu);
   const DesktopQuotaLines lines = DesktopQuotaText(c.druckQuota, regional);
   EXPECT_EQ(lines.Label3, c.label3);
@@ -38,21 +39,25 @@ TEST_P(QuotaTextTest, MessageBoxMenuAndDesktopWindowAgree) {
 INSTANTIATE_TEST_SUITE_P(
     Balances, QuotaTextTest,
     ::testing::Values(
-        QuotaTextCase{"Hundredths", false, 5, "0,05 Guthabeneinheiten", "Guthaben: 0,05 Guthabeneinheiten", "beträgt 0,05", "Guthabeneinheiten"},
-        QuotaTextCase{"Balance", false, 1234, "12,34 Guthabeneinheiten", "Guthaben: 12,34 Guthabeneinheiten", "beträgt 12,34", "Guthabeneinheiten"},
-        QuotaTextCase{"Exhausted", false, 0, "0,00 Guthabeneinheiten", "Guthaben: 0,00 Guthabeneinheiten", "beträgt 0,00", "Guthabeneinheiten"},
-        QuotaTextCase{"SmallNegative", false, -50, "-0,50 Guthabeneinheiten", "Guthaben: -0,50 Guthabeneinheiten", "beträgt -0,50", "Guthabeneinheiten"},
-        QuotaTextCase{"LastKnownNegative", false, -999, "-9,99 Guthabeneinheiten", "Guthaben: -9,99 Guthabeneinheiten", "beträgt -9,99",
-                      "Guthabeneinheiten"},
-        QuotaTextCase{"NoInformation", false, -1000, "Leider keine Information verfügbar.", "Leider keine Information verfügbar.", "Keine Informationen",
-                      "     verfügbar."},
-        QuotaTextCase{"BelowNoInformation", false, -1200, "Leider keine Information verfügbar.", "Leider keine Information verfügbar.",
-                      "Keine Informationen", "     verfügbar."},
+        QuotaTextCase{"Hundredths", false, 5, "0,05 Guthabeneinheiten", "Guthaben: 0,05 Guthabeneinheiten",
+                      "beträgt 0,05", "Guthabeneinheiten"},
+        QuotaTextCase{"Balance", false, 1234, "12,34 Guthabeneinheiten", "Guthaben: 12,34 Guthabeneinheiten",
+                      "beträgt 12,34", "Guthabeneinheiten"},
+        QuotaTextCase{"Exhausted", false, 0, "0,00 Guthabeneinheiten", "Guthaben: 0,00 Guthabeneinheiten",
+                      "beträgt 0,00", "Guthabeneinheiten"},
+        QuotaTextCase{"SmallNegative", false, -50, "-0,50 Guthabeneinheiten",
+                      "Guthaben: -0,50 Guthabeneinheiten", "beträgt -0,50", "Guthabeneinheiten"},
+        QuotaTextCase{"LastKnownNegative", false, -999, "-9,99 Guthabeneinheiten",
+                      "Guthaben: -9,99 Guthabeneinheiten", "beträgt -9,99", "Guthabeneinheiten"},
+        QuotaTextCase{"NoInformation", false, -1000, "Leider keine Information verfügbar.",
+                      "Leider keine Information verfügbar.", "Keine Informationen", "     verfügbar."},
+        QuotaTextCase{"BelowNoInformation", false, -1200, "Leider keine Information verfügbar.",
+                      "Leider keine Information verfügbar.", "Keine Informationen", "     verfügbar."},
         QuotaTextCase{"Smallest", false, std::numeric_limits<std::int32_t>::min(),
                       "Leider keine Information verfügbar.", "Leider keine Information verfügbar.",
                       "Keine Informationen", "     verfügbar."},
-        QuotaTextCase{"EnglishSeparator", true, 1234, "12.34 Guthabeneinheiten", "Guthaben: 12.34 Guthabeneinheiten", "beträgt 12.34",
-                      "Guthabeneinheiten"}),
+        QuotaTextCase{"EnglishSeparator", true, 1234, "12.34 Guthabeneinheiten",
+                      "Guthaben: 12.34 Guthabeneinheiten", "beträgt 12.34", "Guthabeneinheiten"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AboutText, SevenLinesWithTheVersionAndNoFinalLineEnd) {

@@ -27,15 +27,17 @@ const std::string kLost = "\r\n\r\nDrucküberwachung ist ausgefallen - bitte neu
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ListenErrorBox,
-    testing::Values(
-        BoxCase{"PortInUse", "listen: [10048] The bound address is already in use", 7654,
-                "Der Port 7654 wird schon von einem anderen Programm benutzt.\r\n\r\n"
-                "listen: [10048] The bound address is already in use" + kLost},
-        BoxCase{"PortBelow1024", "listen: [10013] The address is protected", 80,
-                "Der Port 80 liegt unter 1024 und darf nur mit Administratorrechten ge\xC3\xB6" "ffnet werden. "
-                "Bitte in quotamelder.ini einen Port ab 1024 eintragen.\r\n\r\nlisten: [10013] The address is protected" +
-                    kLost},
-        BoxCase{"OtherErrorsOnlyLogged", "accept: [10024] Too many open connections", 7654, ""}),
+    testing::Values(BoxCase{"PortInUse", "listen: [10048] The bound address is already in use", 7654,
+                            "Der Port 7654 wird schon von einem anderen Programm benutzt.\r\n\r\n"
+                            "listen: [10048] The bound address is already in use" +
+                                kLost},
+                    BoxCase{"PortBelow1024", "listen: [10013] The address is protected", 80,
+                            "Der Port 80 liegt unter 1024 und darf nur mit Administratorrechten ge\xC3\xB6"
+                            "ffnet werden. "
+                            "Bitte in quotamelder.ini einen Port ab 1024 eintragen.\r\n\r\nlisten: [10013] "
+                            "The address is protected" +
+                                kLost},
+                    BoxCase{"OtherErrorsOnlyLogged", "accept: [10024] Too many open connections", 7654, ""}),
     [](const testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "base/base64.h"
+#include "base/text.h"
 #include "rpc/rpc_call.h"
 #include "rpc/rpc_call_text.h"
-#include "base/text.h"
-#include "base/base64.h"
 #include "rpc_test_support.h"
 
 namespace qm {
@@ -43,7 +43,8 @@ std::string Struct(const std::vector<std::pair<std::string, std::string>>& membe
 
 std::string AskDatas(const std::vector<std::string>& labels, const std::vector<std::string>& names,
                      const std::vector<std::pair<std::string, std::string>>& members) {
-  return Request(MethodCall("askDatas", Param(LabelArray(labels)) + Param(NameArray(names)) + Param(Struct(members))));
+  return Request(
+      MethodCall("askDatas", Param(LabelArray(labels)) + Param(NameArray(names)) + Param(Struct(members))));
 }
 
 class Decoding : public ::testing::Test {
@@ -159,15 +160,16 @@ TEST_F(Decoding, AskDatasPairsValuesByNameWhateverTheMemberOrder) {
 
 TEST_F(Decoding, AskDatasWritesItsDebugLines) {
   const std::vector<std::string> params{LabelArray({"L"}), NameArray({"n"}), Struct({{"n", "v"}})};
-  ASSERT_TRUE(Receive(Request(MethodCall("askDatas", Param(params[0]) + Param(params[1]) + Param(params[2])))));
+  ASSERT_TRUE(
+      Receive(Request(MethodCall("askDatas", Param(params[0]) + Param(params[1]) + Param(params[2])))));
   const auto inner = [](const std::string& p) { return "\n<value>" + p + "</value>\n"; };
-  EXPECT_EQ(capture_.lines,
-            (std::vector<std::string>{"... Header mit content wurde empfangen ... xmldecode", "Befehl erkannt: askDatas",
-                                      "... Starte decodieren B_Ask ...", "... Starte GetParams ...",
-                                      "... Beende GetParams mit anz =3",
-                                      "... Parameter: {" + inner(params[0]) + "}{" + inner(params[1]) + "}{" +
-                                          inner(params[2]) + "}",
-                                      "... Beende decodieren B_Ask ..."}));
+  EXPECT_EQ(
+      capture_.lines,
+      (std::vector<std::string>{
+          "... Header mit content wurde empfangen ... xmldecode", "Befehl erkannt: askDatas",
+          "... Starte decodieren B_Ask ...", "... Starte GetParams ...", "... Beende GetParams mit anz =3",
+          "... Parameter: {" + inner(params[0]) + "}{" + inner(params[1]) + "}{" + inner(params[2]) + "}",
+          "... Beende decodieren B_Ask ..."}));
 }
 
 TEST_F(Decoding, AskDatasWithEmptyLabelArrayHasNoEntries) {
@@ -219,8 +221,10 @@ std::string PlainMemberValue(const std::string& members, const std::string& name
 }
 
 TEST(AskDatasMembers, MatchThePlainRuleForAnyNamesAndStructs) {
-  const std::vector<std::string> pieces{"<name>", "</name>", "a", "b", "<value><base64>", "</base64></value>", "QQ==", "Qg=="};
-  const std::vector<std::string> names{"a", "b", "ab", "", "a</name>", "<name>a", "a</name><value><base64>QQ=="};
+  const std::vector<std::string> pieces{"<name>",          "</name>",           "a",    "b",
+                                        "<value><base64>", "</base64></value>", "QQ==", "Qg=="};
+  const std::vector<std::string> names{
+      "a", "b", "ab", "", "a</name>", "<name>a", "a</name><value><base64>QQ=="};
   std::mt19937 random(11);
   LogCapture capture(false);
   for (int round = 0; round < 2000; ++round) {
@@ -232,15 +236,16 @@ TEST(AskDatasMembers, MatchThePlainRuleForAnyNamesAndStructs) {
       chosen.push_back(names[random() % names.size()]);
       // Plant a member for the name at any byte, so that hits and near hits are common.
       if (random() % 2 == 0) {
-        members.insert(random() % (members.size() + 1),
-                       "<name>" + chosen.back() + "</name><value><base64>" + (i % 2 ? "Qg==" : "QQ==") + "</base64></value>");
+        members.insert(random() % (members.size() + 1), "<name>" + chosen.back() + "</name><value><base64>" +
+                                                            (i % 2 ? "Qg==" : "QQ==") + "</base64></value>");
       }
     }
     std::string nameArray;
     for (const auto& name : chosen) nameArray += "<value><string>" + name + "</string></value>";
     TRPCCall call(capture.log);
-    ASSERT_TRUE(test::ReceiveWhole(call, Request(MethodCall(
-        "askDatas", Param(LabelArray({"1", "2", "3", "4"})) + Param(nameArray) + Param(members)))));
+    ASSERT_TRUE(test::ReceiveWhole(
+        call, Request(MethodCall(
+                  "askDatas", Param(LabelArray({"1", "2", "3", "4"})) + Param(nameArray) + Param(members)))));
     ASSERT_EQ(call.AskAnz, 4);
     for (int i = 1; i <= 4; ++i) {
       ASSERT_EQ(call.AskName[i], chosen[static_cast<std::size_t>(i - 1)]);
@@ -254,8 +259,8 @@ TEST_F(Decoding, Base64WithLineBreaksDecodes) {
   const std::string text(200, 'Q');
   std::string encoded = StrToBase64(text);
   for (std::size_t at = 76; at < encoded.size(); at += 78) encoded.insert(at, "\r\n");
-  ASSERT_TRUE(Receive(Request(MethodCall("showDialog", Param("<base64>" + encoded + "</base64>") +
-                                                          Param("<boolean>0</boolean>")))));
+  ASSERT_TRUE(Receive(Request(
+      MethodCall("showDialog", Param("<base64>" + encoded + "</base64>") + Param("<boolean>0</boolean>")))));
   EXPECT_EQ(call_.DialogText, text);
 }
 
@@ -264,7 +269,8 @@ TEST(DecodingTargets, ContentTypeComplaintGoesToTheWindowNotTheFile) {
   std::remove(path.c_str());
   LogCapture capture(false, path);
   TRPCCall call(capture.log);
-  EXPECT_FALSE(test::ReceiveWhole(call, test::Frame("Content-Type: text/html\r\nContent-Length: 5\r\n", "<?xml version=")));
+  EXPECT_FALSE(test::ReceiveWhole(
+      call, test::Frame("Content-Type: text/html\r\nContent-Length: 5\r\n", "<?xml version=")));
   EXPECT_EQ(capture.lines, std::vector<std::string>{"Fehler: Falscher Content Type!"});
   const std::string file = [&] {
     std::ifstream in(path, std::ios::binary);
@@ -292,7 +298,8 @@ TEST(CutScanner, MatchesTheErasingLoopIncludingMarkersJoinedAcrossACut) {
   // A cut can join "<p" and ">" into a new marker; the scanner must see it too.
   EXPECT_EQ(CutByErasing("<p<p>x</p>>y</p>", "<p>", "</p>"), (std::vector<std::string>{"x", "y"}));
   std::mt19937 random(7);
-  const std::vector<std::pair<std::string, std::string>> markers{{"<p>", "</p>"}, {"ab", "ba"}, {"aab", "b"}, {"a", "a"}};
+  const std::vector<std::pair<std::string, std::string>> markers{
+      {"<p>", "</p>"}, {"ab", "ba"}, {"aab", "b"}, {"a", "a"}};
   for (const auto& [open, close] : markers) {
     for (int round = 0; round < 3000; ++round) {
       std::string text;
@@ -301,7 +308,8 @@ TEST(CutScanner, MatchesTheErasingLoopIncludingMarkersJoinedAcrossACut) {
       std::vector<std::string> scanned;
       CutScanner scanner(text, open, close);
       while (const auto part = scanner.Next()) scanned.emplace_back(*part);
-      ASSERT_EQ(scanned, CutByErasing(text, open, close)) << "text " << text << " markers " << open << " " << close;
+      ASSERT_EQ(scanned, CutByErasing(text, open, close))
+          << "text " << text << " markers " << open << " " << close;
     }
   }
 }

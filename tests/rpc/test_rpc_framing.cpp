@@ -12,19 +12,19 @@
 namespace qm {
 namespace {
 
-using test::Receiver;
 using test::Frame;
 using test::HeaderOf;
 using test::LogCapture;
 using test::MethodCall;
+using test::Receiver;
 using test::Request;
 
 enum class Feed { kWhole, kHeaderThenBody, kBytewise };
 
 struct Outcome {
   bool decoded = false;
-  bool refused = false;       // some block was refused or failed to decode
-  std::string firstError;     // a text in the first error line, in every feed
+  bool refused = false;                 // some block was refused or failed to decode
+  std::string firstError;               // a text in the first error line, in every feed
   std::vector<std::string> wholeLines;  // every line, exactly, when each send comes whole
 };
 
@@ -43,7 +43,8 @@ const std::string kNopLength = std::to_string(kNopBody.size());
 const std::string kHeaderDebug = "... Header mit content wurde empfangen ... xmldecode";
 
 std::string Unklar(const std::string& bytes, std::size_t p1, std::size_t p2) {
-  return "Fehler: Receive Message unklar(" + bytes + ")  p1:" + std::to_string(p1) + "   p2:" + std::to_string(p2);
+  return "Fehler: Receive Message unklar(" + bytes + ")  p1:" + std::to_string(p1) +
+         "   p2:" + std::to_string(p2);
 }
 
 // The three lines of a header-with-body request that failed to decode.
@@ -59,11 +60,16 @@ std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std:
   return a;
 }
 
-Outcome Decoded(const std::string& method = "nop") { return {true, false, "", {kHeaderDebug, "Befehl erkannt: " + method}}; }
+Outcome Decoded(const std::string& method = "nop") {
+  return {true, false, "", {kHeaderDebug, "Befehl erkannt: " + method}};
+}
 
 Outcome RefusedAtOnce(const std::string& request) {
-  return {false, true, "Fehler: Receive Message unklar(",
-          {Unklar(request, test::Position(request, "POST /RPC2 HTTP/1.0"), test::Position(request, "<?xml version="))}};
+  return {false,
+          true,
+          "Fehler: Receive Message unklar(",
+          {Unklar(request, test::Position(request, "POST /RPC2 HTTP/1.0"),
+                  test::Position(request, "<?xml version="))}};
 }
 
 // A nop request whose Content-Length line carries the given text.
@@ -91,26 +97,34 @@ Outcome WrongType(const std::string& request, const std::vector<std::string>& be
 std::vector<FrameCase> Cases() {
   std::vector<FrameCase> cases;
   cases.push_back({"HeaderAndBodyDecode", {kNop}, Decoded()});
-  const std::string show = Request(MethodCall("showDialog", test::Param("<base64>\nSGFsbG8=\n</base64>") +
-                                                                test::Param("<boolean>0</boolean>")));
+  const std::string show = Request(MethodCall(
+      "showDialog", test::Param("<base64>\nSGFsbG8=\n</base64>") + test::Param("<boolean>0</boolean>")));
   cases.push_back({"ShowDialogDecodes", {show}, Decoded("showDialog")});
   cases.push_back({"HeaderAloneWaits", {HeaderOf(kNop)}, {false, false, "", {"... Header wurde empfangen"}}});
 
-  const std::string http11 = Frame("Content-Type: text/xml\r\nContent-Length: " + kNopLength + "\r\n", kNopBody,
-                                   "POST /RPC2 HTTP/1.1");
+  const std::string http11 = Frame("Content-Type: text/xml\r\nContent-Length: " + kNopLength + "\r\n",
+                                   kNopBody, "POST /RPC2 HTTP/1.1");
   cases.push_back({"Http11RequestLine", {http11}, RefusedAtOnce(http11), Decoded()});
-  for (const auto& [name, line] : std::vector<std::pair<std::string, std::string>>{
-           {"OtherPath", "POST /RPC3 HTTP/1.0"}, {"OtherMethod", "GET /RPC2 HTTP/1.0"},
-           {"LeadingBlank", " POST /RPC2 HTTP/1.0"}, {"LowerCaseMethod", "post /RPC2 HTTP/1.0"}}) {
-    const std::string request = Frame("Content-Type: text/xml\r\nContent-Length: " + kNopLength + "\r\n", kNopBody, line);
+  for (const auto& [name, line] :
+       std::vector<std::pair<std::string, std::string>>{{"OtherPath", "POST /RPC3 HTTP/1.0"},
+                                                        {"OtherMethod", "GET /RPC2 HTTP/1.0"},
+                                                        {"LeadingBlank", " POST /RPC2 HTTP/1.0"},
+                                                        {"LowerCaseMethod", "post /RPC2 HTTP/1.0"}}) {
+    const std::string request =
+        Frame("Content-Type: text/xml\r\nContent-Length: " + kNopLength + "\r\n", kNopBody, line);
     cases.push_back({name + "Refused", {request}, RefusedAtOnce(request)});
   }
   const std::string garbage = "\x16\x03\x01 hello\r\n\r\n<?xml version=";
   cases.push_back({"GarbageRefused", {garbage}, RefusedAtOnce(garbage)});
 
-  const std::string lineAfter = Frame("Content-Type: text/xml\r\nContent-Length: " + kNopLength + "\r\nX-Extra: 1\r\n", kNopBody);
-  cases.push_back({"LineAfterContentLength", {lineAfter}, LengthUnclear(lineAfter, kNopLength + "\r\nX-Extra: 1"), Decoded()});
-  const std::string lineBetween = Frame("Content-Type: text/xml\r\nX-Extra: 1\r\nContent-Length: " + kNopLength + "\r\n", kNopBody);
+  const std::string lineAfter =
+      Frame("Content-Type: text/xml\r\nContent-Length: " + kNopLength + "\r\nX-Extra: 1\r\n", kNopBody);
+  cases.push_back({"LineAfterContentLength",
+                   {lineAfter},
+                   LengthUnclear(lineAfter, kNopLength + "\r\nX-Extra: 1"),
+                   Decoded()});
+  const std::string lineBetween =
+      Frame("Content-Type: text/xml\r\nX-Extra: 1\r\nContent-Length: " + kNopLength + "\r\n", kNopBody);
   cases.push_back({"LineBetweenTypeAndLength", {lineBetween}, WrongType(lineBetween), Decoded()});
   const std::string noType = Frame("Content-Length: " + kNopLength + "\r\n", kNopBody);
   cases.push_back({"MissingContentType", {noType}, WrongType(noType)});
@@ -124,21 +138,29 @@ std::vector<FrameCase> Cases() {
   // Content-Length: an optional sign, decimal digits, the signed 32-bit range, nothing else.
   cases.push_back({"LengthWithPlusTaken", {WithLength("+" + kNopLength)}, Decoded()});
   cases.push_back({"LengthWithLeadingZerosTaken", {WithLength("000" + kNopLength)}, Decoded()});
-  for (const auto& [name, text] : std::vector<std::pair<std::string, std::string>>{
-           {"Zero", "0"}, {"Hex", "0x10"}, {"TwoNumbers", "4 2"}, {"Empty", ""},
-           {"TwentyOneDigits", "123456789012345678901"}, {"JustAbove32Bit", "2147483648"}, {"SignOnly", "+"},
-           {"DoubleSign", "+-5"}}) {
+  for (const auto& [name, text] :
+       std::vector<std::pair<std::string, std::string>>{{"Zero", "0"},
+                                                        {"Hex", "0x10"},
+                                                        {"TwoNumbers", "4 2"},
+                                                        {"Empty", ""},
+                                                        {"TwentyOneDigits", "123456789012345678901"},
+                                                        {"JustAbove32Bit", "2147483648"},
+                                                        {"SignOnly", "+"},
+                                                        {"DoubleSign", "+-5"}}) {
     cases.push_back({"Length" + name + "Unclear", {WithLength(text)}, LengthUnclear(WithLength(text), text)});
   }
   const std::string minusOne = WithLength("-1");
   cases.push_back({"LengthMinusOneFails",
                    {minusOne},
                    {false, true, "Fehler: Falsche xml-L",
-                    Join({kHeaderDebug, "Fehler: Falsche xml-Länge! length: -1<>" + kNopLength}, FailedWithHeader(minusOne))}});
+                    Join({kHeaderDebug, "Fehler: Falsche xml-Länge! length: -1<>" + kNopLength},
+                         FailedWithHeader(minusOne))}});
   const std::string twoLengths = WithLength(kNopLength + "\r\nContent-Length: " + kNopLength);
   Outcome twoTolerant = LengthUnclear(twoLengths, kNopLength + ", " + kNopLength);
-  cases.push_back({"TwoLengthLinesUnclear", {twoLengths},
-                   LengthUnclear(twoLengths, kNopLength + "\r\nContent-Length: " + kNopLength), twoTolerant});
+  cases.push_back({"TwoLengthLinesUnclear",
+                   {twoLengths},
+                   LengthUnclear(twoLengths, kNopLength + "\r\nContent-Length: " + kNopLength),
+                   twoTolerant});
 
   const std::string bodyTooLong = kNop + "X";
   cases.push_back({"BodyLongerThanLengthFails",
@@ -150,29 +172,44 @@ std::vector<FrameCase> Cases() {
                    std::nullopt,
                    Outcome{true, true, "Fehler: Receive Message unklar(X)", {}}});
   const std::string notXml = Frame("Content-Type: text/xml\r\nContent-Length: 5\r\n", "hello");
-  cases.push_back({"BodyNotXmlRefused", {notXml}, {false, true, "Fehler: Receive Message unklar(", {Unklar("hello", 0, 0)}}});
+  cases.push_back({"BodyNotXmlRefused",
+                   {notXml},
+                   {false, true, "Fehler: Receive Message unklar(", {Unklar("hello", 0, 0)}}});
 
   // Limits: nothing beyond them is buffered.
-  const std::string longHeader = "POST /RPC2 HTTP/1.0\r\nX-Long: " + std::string(kMaxRequestHeader, 'a') + "\r\n\r\n";
-  cases.push_back({"HeaderOverLimitRefused", {longHeader},
-                   {false, true, "Fehler: Receive Message unklar(POST /RPC2 HTTP/1.0\r\nX-Long: aaa",
+  const std::string longHeader =
+      "POST /RPC2 HTTP/1.0\r\nX-Long: " + std::string(kMaxRequestHeader, 'a') + "\r\n\r\n";
+  cases.push_back({"HeaderOverLimitRefused",
+                   {longHeader},
+                   {false,
+                    true,
+                    "Fehler: Receive Message unklar(POST /RPC2 HTTP/1.0\r\nX-Long: aaa",
                     {Unklar(longHeader, 1, 0)}}});
   const std::string hugeLength = WithLength(std::to_string(kMaxContentLength + 1));
-  cases.push_back({"ContentLengthOverLimitRefused", {hugeLength},
-                   {false, true, "Fehler: Falsche xml-Länge! length: 1048577<>",
+  cases.push_back({"ContentLengthOverLimitRefused",
+                   {hugeLength},
+                   {false,
+                    true,
+                    "Fehler: Falsche xml-Länge! length: 1048577<>",
                     {"Fehler: Falsche xml-Länge! length: 1048577<>" + kNopLength}}});
 
   // Only the tolerant framing takes these.
-  const std::string charset = Frame("Content-Type: text/xml; charset=utf-8\r\nContent-Length: " + kNopLength + "\r\n", kNopBody);
+  const std::string charset =
+      Frame("Content-Type: text/xml; charset=utf-8\r\nContent-Length: " + kNopLength + "\r\n", kNopBody);
   cases.push_back({"TypeWithParameters", {charset}, WrongType(charset), Decoded()});
-  const std::string lower = Frame("content-type: text/xml\r\ncontent-length: " + kNopLength + "\r\n", kNopBody);
-  cases.push_back({"LowerCaseNames", {lower}, WrongType(lower, {"Fehler(2): \"Content-Length\"  unklar"}), Decoded()});
-  const std::string anyOrder = Frame("Content-Length: " + kNopLength + "\r\nX-Extra: 1\r\nContent-Type: text/xml\r\n", kNopBody);
-  cases.push_back({"AnyOrder", {anyOrder},
+  const std::string lower =
+      Frame("content-type: text/xml\r\ncontent-length: " + kNopLength + "\r\n", kNopBody);
+  cases.push_back(
+      {"LowerCaseNames", {lower}, WrongType(lower, {"Fehler(2): \"Content-Length\"  unklar"}), Decoded()});
+  const std::string anyOrder =
+      Frame("Content-Length: " + kNopLength + "\r\nX-Extra: 1\r\nContent-Type: text/xml\r\n", kNopBody);
+  cases.push_back({"AnyOrder",
+                   {anyOrder},
                    WrongType(anyOrder, {"Fehler(2): \"Content-Length\" " + kNopLength +
                                         "\r\nX-Extra: 1\r\nContent-Type: text/xml unklar"}),
                    Decoded()});
-  const std::string blanks = Frame("Content-Type:\t text/xml\r\nContent-Length:   " + kNopLength + "\r\n", kNopBody);
+  const std::string blanks =
+      Frame("Content-Type:\t text/xml\r\nContent-Length:   " + kNopLength + "\r\n", kNopBody);
   // The strict search still finds "Content-Length: " and trims the rest; only the type is missed.
   cases.push_back({"MoreBlankAfterColon", {blanks}, WrongType(blanks), Decoded()});
   return cases;
@@ -205,8 +242,8 @@ class Framing : public ::testing::TestWithParam<FrameParam> {};
 TEST_P(Framing, GivesTheSameOutcomeHoweverTcpCutsTheRequest) {
   const auto& [c, feed, tolerant] = GetParam();
   const Outcome& expected = feed == Feed::kBytewise && c.bytewise ? *c.bytewise
-                            : tolerant && c.tolerant                ? *c.tolerant
-                                                                    : c.strict;
+                            : tolerant && c.tolerant              ? *c.tolerant
+                                                                  : c.strict;
   LogCapture capture;
   TRPCCall call(capture.log, tolerant);
   call.Clear();
@@ -249,11 +286,12 @@ std::string FeedName(Feed feed) {
 
 INSTANTIATE_TEST_SUITE_P(Table, Framing,
                          ::testing::Combine(::testing::ValuesIn(Cases()),
-                                            ::testing::Values(Feed::kWhole, Feed::kHeaderThenBody, Feed::kBytewise),
+                                            ::testing::Values(Feed::kWhole, Feed::kHeaderThenBody,
+                                                              Feed::kBytewise),
                                             ::testing::Bool()),
                          [](const ::testing::TestParamInfo<FrameParam>& info) {
-                           return std::get<0>(info.param).name + "_" + FeedName(std::get<1>(info.param)) + "_" +
-                                  (std::get<2>(info.param) ? "Tolerant" : "Strict");
+                           return std::get<0>(info.param).name + "_" + FeedName(std::get<1>(info.param)) +
+                                  "_" + (std::get<2>(info.param) ? "Tolerant" : "Strict");
                          });
 
 TEST(FramingLines, HeaderThenBodyUsesTheOneLineForms) {
@@ -261,7 +299,8 @@ TEST(FramingLines, HeaderThenBodyUsesTheOneLineForms) {
   TRPCCall call(capture.log);
   Receiver connection(call);
   const std::string body = MethodCall("nop", "") + "X";
-  const std::string header = HeaderOf(Frame("Content-Type: text/xml\r\nContent-Length: " + kNopLength + "\r\n", ""));
+  const std::string header =
+      HeaderOf(Frame("Content-Type: text/xml\r\nContent-Length: " + kNopLength + "\r\n", ""));
   EXPECT_TRUE(connection.Receive(header));
   EXPECT_FALSE(call.CallDecoded);
   EXPECT_FALSE(connection.Receive(body));
@@ -275,7 +314,8 @@ TEST(FramingLines, HeaderThenBodyUsesTheOneLineForms) {
   capture.lines.clear();
   EXPECT_TRUE(connection.Receive(kNopBody));
   EXPECT_TRUE(call.CallDecoded);
-  EXPECT_EQ(capture.lines, (std::vector<std::string>{"... content wurde empfangen ... xmldecode", "Befehl erkannt: nop"}));
+  EXPECT_EQ(capture.lines,
+            (std::vector<std::string>{"... content wurde empfangen ... xmldecode", "Befehl erkannt: nop"}));
 }
 
 TEST(FramingLines, HeaderAloneWithUnclearLengthUsesThePlainForm) {
@@ -283,7 +323,8 @@ TEST(FramingLines, HeaderAloneWithUnclearLengthUsesThePlainForm) {
   TRPCCall call(capture.log);
   Receiver connection(call);
   EXPECT_TRUE(connection.Receive(HeaderOf(WithLength("abc"))));
-  EXPECT_EQ(capture.lines, (std::vector<std::string>{"... Header wurde empfangen", "Fehler: \"Content-Length\" abc unklar"}));
+  EXPECT_EQ(capture.lines, (std::vector<std::string>{"... Header wurde empfangen",
+                                                     "Fehler: \"Content-Length\" abc unklar"}));
   EXPECT_EQ(call.ContentLength, 0);
   EXPECT_EQ(call.ContentType, "text/xml");
 }

@@ -18,10 +18,12 @@ std::size_t Digits(std::string_view text, std::size_t pos, std::size_t min, std:
 }
 
 // Three numbers joined by one of the separators; the position after them, or npos.
-std::size_t Triple(std::string_view text, std::size_t pos, std::string_view separators, std::size_t maxDigits) {
+std::size_t Triple(std::string_view text, std::size_t pos, std::string_view separators,
+                   std::size_t maxDigits) {
   pos = Digits(text, pos, 1, maxDigits);
   for (int i = 0; i < 2 && pos != std::string_view::npos; ++i) {
-    if (pos >= text.size() || separators.find(text[pos]) == std::string_view::npos) return std::string_view::npos;
+    if (pos >= text.size() || separators.find(text[pos]) == std::string_view::npos)
+      return std::string_view::npos;
     pos = Digits(text, pos + 1, 1, maxDigits);
   }
   return pos;
@@ -76,9 +78,9 @@ std::size_t LogReading::Count(std::string_view text) const {
 }
 
 std::size_t LogReading::CountStartingWith(std::string_view prefix) const {
-  return static_cast<std::size_t>(std::count_if(messages.begin(), messages.end(), [prefix](const std::string& m) {
-    return std::string_view(m).substr(0, prefix.size()) == prefix;
-  }));
+  return static_cast<std::size_t>(std::count_if(
+      messages.begin(), messages.end(),
+      [prefix](const std::string& m) { return std::string_view(m).substr(0, prefix.size()) == prefix; }));
 }
 
 }  // namespace qm::soak

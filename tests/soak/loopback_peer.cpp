@@ -34,7 +34,8 @@ void SetTimeout(int fd, int option, std::chrono::milliseconds timeout) {
 }  // namespace
 
 std::string NopBody() {
-  return "<?xml version='1.0'?>\n<methodCall>\n<methodName>nop</methodName>\n<params>\n</params>\n</methodCall>\n";
+  return "<?xml "
+         "version='1.0'?>\n<methodCall>\n<methodName>nop</methodName>\n<params>\n</params>\n</methodCall>\n";
 }
 
 std::string PrintServerHeader(std::uint16_t port, std::size_t bodyLength) {
@@ -48,7 +49,8 @@ std::string NopReply() {
   const std::string body =
       "<?xml version=\"1.0\"?> <methodResponse><params> <param> <value><boolean>1</boolean></value></param> "
       "</params> </methodResponse>";
-  return "HTTP/1.0 200 OK\r\nServer: Quotamelder 1.7\r\nDate: today\r\nContent-Type: text/xml\r\nContent-Length: " +
+  return "HTTP/1.0 200 OK\r\nServer: Quotamelder 1.7\r\nDate: today\r\nContent-Type: "
+         "text/xml\r\nContent-Length: " +
          Decimal(body.size()) + "\r\n\r\n" + body;
 }
 

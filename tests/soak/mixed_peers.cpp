@@ -57,14 +57,22 @@ PeerResult Answer(const PeerSocket& socket, std::chrono::milliseconds wait) {
 
 std::string_view KindName(PeerKind kind) {
   switch (kind) {
-    case PeerKind::ValidNop: return "valid nop";
-    case PeerKind::Garbage: return "garbage";
-    case PeerKind::Truncated: return "truncated";
-    case PeerKind::OneBytePieces: return "one-byte pieces";
-    case PeerKind::OversizedLength: return "oversized Content-Length";
-    case PeerKind::ClosesMidRequest: return "closes mid-request";
-    case PeerKind::NeverReads: return "never reads";
-    case PeerKind::RefusedPeer: return "refused peer";
+    case PeerKind::ValidNop:
+      return "valid nop";
+    case PeerKind::Garbage:
+      return "garbage";
+    case PeerKind::Truncated:
+      return "truncated";
+    case PeerKind::OneBytePieces:
+      return "one-byte pieces";
+    case PeerKind::OversizedLength:
+      return "oversized Content-Length";
+    case PeerKind::ClosesMidRequest:
+      return "closes mid-request";
+    case PeerKind::NeverReads:
+      return "never reads";
+    case PeerKind::RefusedPeer:
+      return "refused peer";
   }
   return "?";
 }
@@ -109,8 +117,9 @@ PeerResult RunPeer(PeerKind kind, std::uint16_t port, std::uint32_t seed) {
       return Answer(socket, kPiecesWait);
     }
     case PeerKind::OversizedLength: {
-      std::string request = "POST /RPC2 HTTP/1.0\r\nHost: 127.0.0.1\r\nContent-Type: text/xml\r\n"
-                            "Content-Length: 2000000000\r\n\r\n<?xml version='1.0'?>\n";
+      std::string request =
+          "POST /RPC2 HTTP/1.0\r\nHost: 127.0.0.1\r\nContent-Type: text/xml\r\n"
+          "Content-Length: 2000000000\r\n\r\n<?xml version='1.0'?>\n";
       request.append(8192, 'x');
       SendAll(socket, request);
       return sentOnly;

@@ -46,7 +46,8 @@ TEST(Limits, FiveHundredConnectionsHeldAtOnceThenReleasedLeaveTheProgramServing)
   const int fdsBefore = program.OpenDescriptors();
 
   // Half of them start a request and stop there, the other half send nothing.
-  std::vector<PeerSocket> held = Hold(program.Port(), 250, PrintServerHeader(program.Port(), NopBody().size()));
+  std::vector<PeerSocket> held =
+      Hold(program.Port(), 250, PrintServerHeader(program.Port(), NopBody().size()));
   std::vector<PeerSocket> silent = Hold(program.Port(), 250, {});
   EXPECT_EQ(held.size() + silent.size(), 500u);
   std::this_thread::sleep_for(500ms);

@@ -25,16 +25,19 @@ TEST_P(LogReadingTest, SplitsMessagesAndReportsBrokenForm) {
 
 INSTANTIATE_TEST_SUITE_P(
     Logs, LogReadingTest,
-    testing::Values(
-        LogCase{"German_lines_with_a_continuation", "30.07.2012 14:05:09 Received: \r\n{x}\r\n30.07.2012 14:05:10 TCP disconnect\r\n", 2, false},
-        LogCase{"C_locale_stamp_and_the_date_alone_at_midnight", "07/30/12 14:05:09 Accept\r\n07/31/12 TCP connect\r\n", 2, false},
-        LogCase{"First_line_without_stamp", "Accept, Adresse: 127.0.0.1\r\n", 1, true},
-        LogCase{"Last_line_cut_short", "30.07.2012 14:05:09 Accept, Adr", 1, true},
-        LogCase{"Bare_LF_inside_a_line", "30.07.2012 14:05:09 Received: \n{x}\r\n", 1, true}),
+    testing::Values(LogCase{"German_lines_with_a_continuation",
+                            "30.07.2012 14:05:09 Received: \r\n{x}\r\n30.07.2012 14:05:10 TCP disconnect\r\n",
+                            2, false},
+                    LogCase{"C_locale_stamp_and_the_date_alone_at_midnight",
+                            "07/30/12 14:05:09 Accept\r\n07/31/12 TCP connect\r\n", 2, false},
+                    LogCase{"First_line_without_stamp", "Accept, Adresse: 127.0.0.1\r\n", 1, true},
+                    LogCase{"Last_line_cut_short", "30.07.2012 14:05:09 Accept, Adr", 1, true},
+                    LogCase{"Bare_LF_inside_a_line", "30.07.2012 14:05:09 Received: \n{x}\r\n", 1, true}),
     [](const testing::TestParamInfo<LogCase>& info) { return std::string(info.param.name); });
 
 TEST(LogReading, CountsWholeMessagesOnly) {
-  const LogReading reading = ReadLog("1.1.2020 10:00:00 TCP disconnect\r\n1.1.2020 10:00:01 TCP disconnected\r\n");
+  const LogReading reading =
+      ReadLog("1.1.2020 10:00:00 TCP disconnect\r\n1.1.2020 10:00:01 TCP disconnected\r\n");
   EXPECT_EQ(reading.Count("TCP disconnect"), 1u);
   EXPECT_EQ(reading.CountStartingWith("TCP disconnect"), 2u);
 }

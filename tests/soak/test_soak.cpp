@@ -67,9 +67,12 @@ struct LogCounts {
 };
 
 LogCounts Counts(const LogReading& log) {
-  return {log.Count("Accept, Adresse: 127.0.0.1"),   log.Count("Accept, Adresse: 127.0.0.2"),
-          log.CountStartingWith("Accept, Adresse: "), log.Count(kRefusal),
-          log.Count("TCP disconnect"),                 log.Count("Befehl erkannt: nop"),
+  return {log.Count("Accept, Adresse: 127.0.0.1"),
+          log.Count("Accept, Adresse: 127.0.0.2"),
+          log.CountStartingWith("Accept, Adresse: "),
+          log.Count(kRefusal),
+          log.Count("TCP disconnect"),
+          log.Count("Befehl erkannt: nop"),
           log.CountStartingWith("TCP-Fehler (")};
 }
 
@@ -97,8 +100,9 @@ TEST(Soak, MixedPeersLeaveTheProgramServingWithAnIntactLogAndNothingLeftBehind) 
   const LogReading after = SettledLog(program);
   const long rssAfter = program.ResidentKiB();
 
-  std::cout << connections << " connections in " << seconds << " s; idle RSS " << rssIdle << " KiB; RSS " << rssBefore << " -> " << rssAfter
-            << " KiB; descriptors " << fdsBefore << " -> " << fdsAfter << "; log " << after.lines << " lines\n";
+  std::cout << connections << " connections in " << seconds << " s; idle RSS " << rssIdle << " KiB; RSS "
+            << rssBefore << " -> " << rssAfter << " KiB; descriptors " << fdsBefore << " -> " << fdsAfter
+            << "; log " << after.lines << " lines\n";
   for (std::size_t k = 0; k < kPeerKinds; ++k) {
     const auto kind = static_cast<PeerKind>(k);
     std::cout << "  " << KindName(kind) << ": " << tally.Of(tally.runs, kind) << " run, "
@@ -112,7 +116,8 @@ TEST(Soak, MixedPeersLeaveTheProgramServingWithAnIntactLogAndNothingLeftBehind) 
   EXPECT_EQ(tally.Of(tally.answered, PeerKind::NeverReads), tally.Of(tally.runs, PeerKind::NeverReads));
   EXPECT_EQ(tally.Of(tally.answered, PeerKind::RefusedPeer), 0u) << "a refused peer got an answer";
   // Whether a request in one-byte pieces is served is the request engine's choice; a reply must be right.
-  EXPECT_EQ(tally.Of(tally.exact, PeerKind::OneBytePieces), tally.Of(tally.answered, PeerKind::OneBytePieces));
+  EXPECT_EQ(tally.Of(tally.exact, PeerKind::OneBytePieces),
+            tally.Of(tally.answered, PeerKind::OneBytePieces));
 
   EXPECT_EQ(fdsAfter, fdsBefore) << "descriptors left behind";
   if (rssGrowthLimit > 0) {

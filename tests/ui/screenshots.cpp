@@ -14,11 +14,11 @@
 #include "quota/quota_tracker.h"
 #include "rpc/rpc_call.h"
 #include "tests/ui/modal_probe.h"
+#include "tests/ui/no_view.h"
 #include "ui/qt_user_dialogs.h"
 #include "ui/tray_pictures.h"
 #include "ui/u_ask.h"
 #include "ui/u_debug.h"
-#include "tests/ui/no_view.h"
 #include "ui/u_desktop.h"
 
 using namespace qm;

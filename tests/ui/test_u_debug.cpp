@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "base/local_address.h"
 #include "base/regional.h"
 #include "base/settings.h"
 #include "quota/quota_tracker.h"
-#include "base/local_address.h"
-#include "ui/prompts.h"
 #include "tests/ui/no_view.h"
+#include "ui/prompts.h"
 #include "ui/u_debug.h"
 
 using namespace qm;
@@ -83,8 +83,8 @@ class TestDebugForm : public QObject {
     QFile::remove(Path("quotamelder.ini"));
     QFile::remove(Path("balance.txt"));
     form = std::make_unique<TDebugForm>(
-        settings, quota, [this](TrafficLight light) { lights.push_back(light); }, [this] { ++abouts; }, ownAddress,
-        &prompts);
+        settings, quota, [this](TrafficLight light) { lights.push_back(light); }, [this] { ++abouts; },
+        ownAddress, &prompts);
   }
 
   void controls_data() {
@@ -311,7 +311,8 @@ class TestDebugForm : public QObject {
   void memoKeepsTheNewestLines() {
     // Small bounds, in the proportions of the program's own, so the memo fills at once.
     const MemoLimits limits{100, 8 * 1024};
-    TDebugForm bounded(settings, quota, [](TrafficLight) {}, [] {}, ownAddress, &prompts, limits);
+    TDebugForm bounded(
+        settings, quota, [](TrafficLight) {}, [] {}, ownAddress, &prompts, limits);
     QStringList many;
     for (int i = 1; i <= limits.lines + 50; ++i) many.append(QString::number(i));
     bounded.Append(many.join(QStringLiteral("\r\n")).toStdString());

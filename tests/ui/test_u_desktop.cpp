@@ -6,8 +6,8 @@
 #include "base/regional.h"
 #include "base/settings.h"
 #include "quota/quota_tracker.h"
-#include "ui/colors.h"
 #include "tests/ui/no_view.h"
+#include "ui/colors.h"
 #include "ui/u_desktop.h"
 #include "ui/window_position.h"
 

@@ -73,9 +73,9 @@ struct Started {
   qm::RegionalSettings regional = qm::RegionalSettings::German();
   qm::Log log{regional};
   qm::TMainForm1 mainForm;
-  qm::TDebugForm debugForm{mainForm.CurrentSettings(), mainForm.Quota(), [this](TrafficLight light) {
-                             mainForm.ShowTrayIcon(light);
-                           }, [] {}, mainForm.OwnAddress()};
+  qm::TDebugForm debugForm{mainForm.CurrentSettings(), mainForm.Quota(),
+                           [this](TrafficLight light) { mainForm.ShowTrayIcon(light); }, [] {},
+                           mainForm.OwnAddress()};
   qm::test::ScriptedDialogs dialogs;
 };
 
@@ -95,12 +95,12 @@ class MainFormTest : public QObject {
     QTest::newRow("Debug off and no menu entry: the balance and the about box")
         << QString() << QStringList{balance, about} << false << false;
     QTest::newRow("Menue on adds Desktop Info without its mark")
-        << QStringLiteral("[Desktop]\r\nMenue=1\r\n") << QStringList{balance, QStringLiteral("Desktop Info"), about}
-        << false << false;
+        << QStringLiteral("[Desktop]\r\nMenue=1\r\n")
+        << QStringList{balance, QStringLiteral("Desktop Info"), about} << false << false;
     QTest::newRow("Debug on puts Debug Window and Beenden below the balance")
         << QStringLiteral("debug=1\r\n[Desktop]\r\nMenue=1\r\n")
-        << QStringList{balance, QStringLiteral("Debug Window"), QStringLiteral("Beenden"), QStringLiteral("Desktop Info"),
-                       about}
+        << QStringList{balance, QStringLiteral("Debug Window"), QStringLiteral("Beenden"),
+                       QStringLiteral("Desktop Info"), about}
         << false << false;
     QTest::newRow("Info 1 shows the window and marks the hidden entry")
         << QStringLiteral("[Desktop]\r\nInfo=1\r\n") << QStringList{balance, about} << true << true;
@@ -116,7 +116,8 @@ class MainFormTest : public QObject {
     QCOMPARE(program.VisibleMenu(), visible);
     QCOMPARE(program.MenuEntry(QStringLiteral("Desktop Info"))->isChecked(), desktopChecked);
     // Offscreen has no tray, so the desktop window stands in for it: test the mark's rule only.
-    if (QSystemTrayIcon::isSystemTrayAvailable()) QCOMPARE(program.mainForm.Desktop().isVisible(), desktopShown);
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+      QCOMPARE(program.mainForm.Desktop().isVisible(), desktopShown);
     QVERIFY(!program.mainForm.isVisible());
   }
 
@@ -137,7 +138,8 @@ class MainFormTest : public QObject {
     const auto box = [] {
       for (QWidget* window : QApplication::topLevelWidgets()) {
         auto* open = qobject_cast<QMessageBox*>(window);
-        if (open != nullptr && open->isVisible() && open->objectName() == QStringLiteral("ShowQuotaMessage")) return open;
+        if (open != nullptr && open->isVisible() && open->objectName() == QStringLiteral("ShowQuotaMessage"))
+          return open;
       }
       return static_cast<QMessageBox*>(nullptr);
     };
@@ -211,8 +213,8 @@ class MainFormTest : public QObject {
     const QString balance = files.filePath(QStringLiteral("balance.txt"));
     std::ofstream(balance.toStdString()) << "Account balance : 12.34\nTotal paid : 1.00\n";
     const QString logFile = files.filePath(QStringLiteral("q.log"));
-    Started program("debug=1\r\nlogDatei=" + logFile.toStdString() + "\r\nBalance Datei=" + balance.toStdString() +
-                        "\r\n",
+    Started program("debug=1\r\nlogDatei=" + logFile.toStdString() +
+                        "\r\nBalance Datei=" + balance.toStdString() + "\r\n",
                     {}, std::chrono::milliseconds(300));
     const std::string atStart = Slurp(logFile);
     QVERIFY2(atStart.find("Quotamelder ist gestartet ... Port: ") != std::string::npos, atStart.c_str());
@@ -223,11 +225,14 @@ class MainFormTest : public QObject {
     const std::string log = Slurp(logFile);
     const auto konfig = log.find(" Konfig-Datei ");
     const auto listen = log.find(" Return-Code von LTCPComponent1.listen = 1\r\n");
-    const auto loaded = log.find(" Balance-Datei " + balance.toStdString() + " geladen, DruckQuota = 1234\r\n");
-    QVERIFY2(konfig != std::string::npos && listen != std::string::npos && loaded != std::string::npos, log.c_str());
+    const auto loaded =
+        log.find(" Balance-Datei " + balance.toStdString() + " geladen, DruckQuota = 1234\r\n");
+    QVERIFY2(konfig != std::string::npos && listen != std::string::npos && loaded != std::string::npos,
+             log.c_str());
     QVERIFY(konfig < listen && listen < loaded);
     // The window target got the same lines once it was bound.
-    QVERIFY(program.debugForm.Memo1->toPlainText().contains(QStringLiteral("Return-Code von LTCPComponent1.listen = 1")));
+    QVERIFY(program.debugForm.Memo1->toPlainText().contains(
+        QStringLiteral("Return-Code von LTCPComponent1.listen = 1")));
   }
 
   void missingBalanceFileIsReportedAndStartUpGoesOn() {
@@ -248,8 +253,9 @@ class MainFormTest : public QObject {
     const QString absolute = elsewhere.filePath(QStringLiteral("gelb.png"));
     QVERIFY(blue.save(absolute));
     // Names count from the configuration folder only, so an absolute one finds nothing.
-    Started program("Icon-Datei-Gruen=gruen.png\r\nIcon-Datei-Gelb=" + absolute.toStdString() + "\r\n",
-                    [&blue](const QTemporaryDir& dir) { blue.save(dir.filePath(QStringLiteral("gruen.png"))); });
+    Started program(
+        "Icon-Datei-Gruen=gruen.png\r\nIcon-Datei-Gelb=" + absolute.toStdString() + "\r\n",
+        [&blue](const QTemporaryDir& dir) { blue.save(dir.filePath(QStringLiteral("gruen.png"))); });
     const auto centre = [&program](TrafficLight light) {
       return program.mainForm.Tray().Picture(light).pixmap(16, 16).toImage().pixelColor(8, 8);
     };
@@ -264,7 +270,8 @@ class MainFormTest : public QObject {
     program.mainForm.close();
     QVERIFY(program.mainForm.Closed());
     const std::string log = Slurp(logFile);
-    QVERIFY2(log.size() > 32 && log.compare(log.size() - 32, 32, " Quotamelder vom User beendet.\r\n") == 0, log.c_str());
+    QVERIFY2(log.size() > 32 && log.compare(log.size() - 32, 32, " Quotamelder vom User beendet.\r\n") == 0,
+             log.c_str());
     QCOMPARE(program.VisibleIcons(), 0);
   }
 };

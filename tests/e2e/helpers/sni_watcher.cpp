@@ -42,7 +42,8 @@ int main(int argc, char* argv[]) {
   QCoreApplication app(argc, argv);
   Watcher watcher;
   QDBusConnection bus = QDBusConnection::sessionBus();
-  if (!bus.registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher, QDBusConnection::ExportAllContents) ||
+  if (!bus.registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher,
+                          QDBusConnection::ExportAllContents) ||
       !bus.registerService(QStringLiteral("org.kde.StatusNotifierWatcher"))) {
     QTextStream(stderr) << "cannot own org.kde.StatusNotifierWatcher on the session bus" << Qt::endl;
     return 1;

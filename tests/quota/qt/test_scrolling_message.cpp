@@ -12,7 +12,8 @@ class TestScrollingMessage : public QObject {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("lines");
     // At most 10 characters a line.
-    QTest::newRow("short lines stay as they are") << QStringLiteral("ab cd\nef\n") << QStringLiteral("ab cd\nef\n");
+    QTest::newRow("short lines stay as they are")
+        << QStringLiteral("ab cd\nef\n") << QStringLiteral("ab cd\nef\n");
     QTest::newRow("exactly the limit stays") << QStringLiteral("0123456789") << QStringLiteral("0123456789");
     QTest::newRow("a long line breaks after its last blank within the limit")
         << QStringLiteral("Ihr Konto ist leer") << QStringLiteral("Ihr Konto \nist leer");

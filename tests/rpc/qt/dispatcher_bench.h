@@ -8,13 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "base/local_address.h"
 #include "base/log.h"
 #include "base/regional.h"
 #include "base/settings.h"
-#include "base/local_address.h"
-#include "rpc/qt/dispatcher.h"
 #include "quota/quota_tracker.h"
 #include "rpc/dispatcher_host.h"
+#include "rpc/qt/dispatcher.h"
 #include "tests/rpc/qt/scripted_dialogs.h"
 #include "tests/support/print_server_client.h"
 
@@ -37,7 +37,9 @@ class FakeHost : public DispatcherHost, public QuotaView {
     if (onRefresh) onRefresh();
   }
 
-  static std::string Refreshed(std::int32_t druckQuota) { return "RefreshQuota " + std::to_string(druckQuota); }
+  static std::string Refreshed(std::int32_t druckQuota) {
+    return "RefreshQuota " + std::to_string(druckQuota);
+  }
 
   const QuotaTracker& quota;
   std::vector<std::string> events;

@@ -5,7 +5,6 @@
 #include <QTimer>
 #include <algorithm>
 
-
 namespace qm::test {
 
 namespace {

@@ -17,7 +17,8 @@ namespace {
 
 constexpr int kLimitMs = 10000;
 const std::string kText =
-    "Ihr Druckauftrag umfasst 5 Seiten und wird 1,50 Guthabeneinheiten kosten. Zur Zeit verfügen Sie über 7,25 "
+    "Ihr Druckauftrag umfasst 5 Seiten und wird 1,50 Guthabeneinheiten kosten. Zur Zeit verfügen Sie über "
+    "7,25 "
     "Guthabeneinheiten.";
 // The balance kText gives, and what is left once its job is confirmed.
 const std::string kRead = FakeHost::Refreshed(725);
@@ -27,7 +28,9 @@ const std::string kCancelReply = HttpReply(ValueResponse("<base64>" + Base64("CA
 const std::string kNopReply = HttpReply(ValueResponse("<boolean>1</boolean>"));
 
 // A "showDialog" call: the first-message step, then the balance as read from its text.
-std::vector<std::string> ShowDialogEvents(const std::string& balanceShown) { return {"FirstShowDialog", balanceShown}; }
+std::vector<std::string> ShowDialogEvents(const std::string& balanceShown) {
+  return {"FirstShowDialog", balanceShown};
+}
 
 }  // namespace
 

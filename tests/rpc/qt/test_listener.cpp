@@ -218,9 +218,10 @@ class TestListener : public QObject {
     errorText.resize(errorText.size() - 2);
     QCOMPARE(bench.dialogs.shown.size(), std::size_t{1});
     QCOMPARE(bench.dialogs.shown[0].kind, std::string("message"));
-    QCOMPARE(bench.dialogs.shown[0].text, "Der Port " + std::to_string(holder.serverPort()) +
-                                              " wird schon von einem anderen Programm benutzt.\r\n\r\n" + errorText +
-                                              "\r\n\r\nDrucküberwachung ist ausgefallen - bitte neu anmelden!");
+    QCOMPARE(bench.dialogs.shown[0].text,
+             "Der Port " + std::to_string(holder.serverPort()) +
+                 " wird schon von einem anderen Programm benutzt.\r\n\r\n" + errorText +
+                 "\r\n\r\nDrucküberwachung ist ausgefallen - bitte neu anmelden!");
   }
 };
 
