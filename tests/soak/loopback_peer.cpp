@@ -8,19 +8,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 
 namespace qm::soak {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::string Decimal(std::size_t value) {
-  char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  return std::string(digits, end);
-}
 
 // Bounds the blocking calls of one direction (SO_SNDTIMEO bounds connect too, on Linux)
 // without extra calls per operation, so that the load driver measures the server, not itself.
@@ -33,25 +26,13 @@ void SetTimeout(int fd, int option, std::chrono::milliseconds timeout) {
 
 }  // namespace
 
-std::string NopBody() {
-  return "<?xml "
-         "version='1.0'?>\n<methodCall>\n<methodName>nop</methodName>\n<params>\n</params>\n</methodCall>\n";
-}
-
-std::string PrintServerHeader(std::uint16_t port, std::size_t bodyLength) {
-  return "POST /RPC2 HTTP/1.0\r\nHost: 127.0.0.1:" + Decimal(port) +
-         "\r\nUser-Agent: xmlrpclib.py/1.0.1 (by www.pythonware.com)\r\nContent-Type: text/xml\r\n"
-         "Content-Length: " +
-         Decimal(bodyLength) + "\r\n\r\n";
-}
-
 std::string NopReply() {
   const std::string body =
       "<?xml version=\"1.0\"?> <methodResponse><params> <param> <value><boolean>1</boolean></value></param> "
       "</params> </methodResponse>";
   return "HTTP/1.0 200 OK\r\nServer: Quotamelder 1.7\r\nDate: today\r\nContent-Type: "
          "text/xml\r\nContent-Length: " +
-         Decimal(body.size()) + "\r\n\r\n" + body;
+         std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
 PeerSocket::~PeerSocket() { Close(); }

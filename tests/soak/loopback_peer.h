@@ -5,11 +5,15 @@
 #include <string>
 #include <string_view>
 
+#include "tests/support/xmlrpc_bodies.h"
+
 namespace qm::soak {
 
 // The print server's "nop" call as it frames it, and the workstation's exact answer.
-std::string NopBody();
-std::string PrintServerHeader(std::uint16_t port, std::size_t bodyLength);
+using test::NopBody;
+inline std::string PrintServerHeader(std::uint16_t port, std::size_t bodyLength) {
+  return test::RequestHeader("127.0.0.1", port, bodyLength);
+}
 std::string NopReply();
 
 // One blocking TCP client socket on loopback, closed when it goes out of scope.
