@@ -8,69 +8,54 @@ namespace qm {
 
 namespace {
 
-constexpr std::array<TrafficLight, 3> kLights{TrafficLight::Gruen, TrafficLight::Rot, TrafficLight::Gelb};
+QString ToolTip(TrafficLight light) {
+  switch (light) {
+    case TrafficLight::Gruen:
+      return QStringLiteral("DruckQuota  OK");
+    case TrafficLight::Gelb:
+      return QStringLiteral("DruckQuota Gering");
+    case TrafficLight::Rot:
+      break;
+  }
+  return QStringLiteral("DruckQuota  ausgeschöpft");
+}
 
 }  // namespace
-
-struct TrayLights::Icons {
-  explicit Icons(QObject* parent) : TrayIconGruen(parent), TrayIconRot(parent), TrayIconGelb(parent) {}
-
-  QSystemTrayIcon& Of(TrafficLight light) {
-    switch (light) {
-      case TrafficLight::Gruen:
-        return TrayIconGruen;
-      case TrafficLight::Gelb:
-        return TrayIconGelb;
-      case TrafficLight::Rot:
-        break;
-    }
-    return TrayIconRot;
-  }
-
-  QSystemTrayIcon TrayIconGruen;
-  QSystemTrayIcon TrayIconRot;
-  QSystemTrayIcon TrayIconGelb;
-};
 
 TrayLights::TrayLights(QMenu* menu, QObject* parent) : QObject(parent), menu_(menu) {}
 
 TrayLights::~TrayLights() = default;
 
 void TrayLights::Attach() {
-  if (icons_) return;
-  icons_ = std::make_unique<Icons>(this);
-  icons_->TrayIconGruen.setToolTip(QStringLiteral("DruckQuota  OK"));
-  icons_->TrayIconGelb.setToolTip(QStringLiteral("DruckQuota Gering"));
-  icons_->TrayIconRot.setToolTip(QStringLiteral("DruckQuota  ausgeschöpft"));
-  for (TrafficLight light : kLights) {
-    QSystemTrayIcon& icon = icons_->Of(light);
-    icon.setIcon(Picture(light));
-    icon.setContextMenu(menu_);
-    connect(&icon, &QSystemTrayIcon::activated, this, &TrayLights::Activated);
-  }
-  if (shown_) icons_->Of(*shown_).show();
+  if (icon_) return;
+  icon_ = std::make_unique<QSystemTrayIcon>(this);
+  icon_->setContextMenu(menu_);
+  connect(icon_.get(), &QSystemTrayIcon::activated, this, &TrayLights::Activated);
+  Show();
 }
 
 void TrayLights::SetPicture(TrafficLight light, const QIcon& picture) {
   pictures_[Index(light)] = picture;
-  if (icons_) icons_->Of(light).setIcon(picture);
+  if (shown_ == light) Show();
 }
 
 void TrayLights::ShowOnly(TrafficLight light) {
+  const bool changed = shown_ != light;
   shown_ = light;
-  if (!icons_) return;
-  QSystemTrayIcon& shown = icons_->Of(light);
-  // Showing a visible icon or hiding a hidden one would make the panel flicker.
-  if (!shown.isVisible()) shown.show();
-  for (TrafficLight other : kLights) {
-    if (other != light && icons_->Of(other).isVisible()) icons_->Of(other).hide();
-  }
+  // Setting the light that is shown again would make the panel flicker.
+  if (changed || (icon_ && !icon_->isVisible())) Show();
 }
 
 void TrayLights::HideAll() {
   shown_.reset();
-  if (!icons_) return;
-  for (TrafficLight light : kLights) icons_->Of(light).hide();
+  if (icon_) icon_->hide();
+}
+
+void TrayLights::Show() {
+  if (!icon_ || !shown_) return;
+  icon_->setIcon(Picture(*shown_));
+  icon_->setToolTip(ToolTip(*shown_));
+  if (!icon_->isVisible()) icon_->show();
 }
 
 void TrayLights::Activated(QSystemTrayIcon::ActivationReason reason) {

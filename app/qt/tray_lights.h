@@ -14,9 +14,10 @@ class QMenu;
 
 namespace qm {
 
-// The three tray icons of the traffic light. Exactly one is visible at a time; the one
-// to show is always shown before the other two are hidden, so the tray never goes empty.
-// Until a tray is there, pictures and the light are only remembered (see Attach).
+// The traffic light in the tray: one tray icon whose picture and tooltip are those of the
+// light shown (TrayIconGruen, TrayIconGelb, TrayIconRot). A change of light changes them in
+// place, so a StatusNotifier host keeps the item where the user put it, and the tray never
+// goes empty. Until a tray is there, pictures and the light are only remembered (see Attach).
 class TrayLights : public QObject {
   Q_OBJECT
 
@@ -24,9 +25,9 @@ class TrayLights : public QObject {
   TrayLights(QMenu* menu, QObject* parent);
   ~TrayLights() override;
 
-  // Makes the icons and puts them into the tray, once one is there.
+  // Makes the icon and puts it into the tray, once one is there.
   void Attach();
-  [[nodiscard]] bool Attached() const { return icons_ != nullptr; }
+  [[nodiscard]] bool Attached() const { return icon_ != nullptr; }
 
   void SetPicture(TrafficLight light, const QIcon& picture);
   [[nodiscard]] const QIcon& Picture(TrafficLight light) const { return pictures_[Index(light)]; }
@@ -39,15 +40,15 @@ class TrayLights : public QObject {
   std::function<void()> onActivated;
 
  private:
-  struct Icons;
-
   static std::size_t Index(TrafficLight light) { return static_cast<std::size_t>(light); }
+  // The icon takes the picture and tooltip of the light shown.
+  void Show();
   void Activated(QSystemTrayIcon::ActivationReason reason);
 
   QMenu* menu_;
   std::array<QIcon, 3> pictures_;
   std::optional<TrafficLight> shown_;
-  std::unique_ptr<Icons> icons_;
+  std::unique_ptr<QSystemTrayIcon> icon_;
   qint64 lastActivation_ = -1;
 };
 

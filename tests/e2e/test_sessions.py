@@ -90,6 +90,32 @@ class BalanceWithoutTooltip(unittest.TestCase):
         self.assertEqual(display.desktop_windows(program.pid), [])
 
 
+class OneTrayItem(unittest.TestCase):
+    """A StatusNotifier host keeps an item where the user put it: the light changes in that one item."""
+
+    def tooltip(self, bus, service):
+        done = subprocess.run(["gdbus", "call", "--session", "--dest", service, "--object-path", "/StatusNotifierItem",
+                               "--method", "org.freedesktop.DBus.Properties.Get", "org.kde.StatusNotifierItem",
+                               "ToolTip"], env=dict(os.environ, **bus.env), capture_output=True, text=True,
+                              timeout=harness.LIMIT)
+        return done.stdout
+
+    def test_a_change_of_light_registers_no_new_item(self):
+        if shutil.which("gdbus") is None:
+            self.skipTest("needs gdbus")
+        bus = SessionBus(self)
+        host = TrayHost(self, bus)
+        display = Display(self, tray=False)
+        program = Quotamelder(self, env=dict(display.env, QT_QPA_PLATFORM="xcb", **bus.env))
+        program.wait_answering()
+        (item,) = harness.wait_for("the program's item at the host", host.items)
+        for amount, tooltip in (("0,00", "DruckQuota  ausgeschöpft"), ("1,00", "DruckQuota Gering"),
+                                ("12,34", "DruckQuota  OK"), ("0,00", "DruckQuota  ausgeschöpft")):
+            self.assertEqual(show_message(display, program, balance_text(amount)), "OK")
+            harness.wait_for(f'the tooltip "{tooltip}"', lambda: f"'{tooltip}'" in self.tooltip(bus, item))
+            self.assertEqual(host.items(), [item])
+
+
 class TrayAfterStart(unittest.TestCase):
     """The session's panel comes up after the program: its icon goes there, the stand-in goes."""
 
