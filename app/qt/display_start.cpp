@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace qm {
 
@@ -16,6 +17,8 @@ struct HeldMessage {
 
 QtMessageHandler previousHandler = nullptr;
 std::vector<HeldMessage> heldMessages;
+QtMessageHandler handlerBeforeWatch = nullptr;
+std::function<void()> onDisplayLost;
 
 std::string CannotOpenDisplayLine() {
   std::string tried;
@@ -38,7 +41,24 @@ void WhileOpening(QtMsgType type, const QMessageLogContext& context, const QStri
   heldMessages.push_back({type, context.category, text});
 }
 
+// The toolkit's own words just before it exits because the display's connection is gone.
+bool SaysConnectionBroke(const QString& text) {
+  return text.startsWith(QLatin1String("The X11 connection broke")) ||
+         text.startsWith(QLatin1String("The Wayland connection broke"));
+}
+
+void WhileRunning(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  // Qt hands back its default handler when no other was set.
+  if (handlerBeforeWatch != nullptr) handlerBeforeWatch(type, context, text);
+  if (onDisplayLost && SaysConnectionBroke(text)) std::exchange(onDisplayLost, nullptr)();
+}
+
 }  // namespace
+
+void WatchDisplayLoss(std::function<void()> onLost) {
+  onDisplayLost = std::move(onLost);
+  handlerBeforeWatch = qInstallMessageHandler(WhileRunning);
+}
 
 void PreferX11OnWayland() {
   if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qEnvironmentVariableIsEmpty("DISPLAY")) return;

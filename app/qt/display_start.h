@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 #include <vector>
 
 namespace qm {
@@ -27,5 +28,10 @@ class DisplayStart {
  private:
   bool open_ = false;
 };
+
+// Once the display is open: onLost runs when the connection to it breaks (the X server or the
+// compositor went, as at logout), right before the toolkit ends the process. No window can be
+// used by then.
+void WatchDisplayLoss(std::function<void()> onLost);
 
 }  // namespace qm

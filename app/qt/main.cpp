@@ -59,6 +59,7 @@ int main(int argc, char* argv[]) {
       mainForm.OwnAddress());
   qm::QtUserDialogs dialogs(askForm, &mainForm);
   qm::WatchTerminationSignals(&mainForm, [&mainForm] { mainForm.close(); });
+  qm::WatchDisplayLoss([&mainForm] { mainForm.DisplayLost(); });
 
   // Every window exists before the listener opens, so no call can reach a missing one.
   mainForm.FormCreate(dialogs, debugForm);

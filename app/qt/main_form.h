@@ -53,6 +53,9 @@ class TMainForm1 : public QWidget, public QuotaView, public DispatcherHost {
 
   void SetTrayIcon() { quota_.SetTrayIcon(); }
   void ShowQuotaMessage();
+  // The display went away (the session ended): the last line, straight to the log file, as
+  // the process ends right after.
+  void DisplayLost();
 
   QuotaTracker& Quota() { return quota_; }
   LocalAddress& OwnAddress() { return ownAddress_; }

@@ -135,6 +135,12 @@ void TMainForm1::Timer1Timer() {
   }
 }
 
+void TMainForm1::DisplayLost() {
+  if (closed_ || settings_.logDateiPfad.empty()) return;
+  closed_ = true;
+  log_.WriteLogFile("Quotamelder beendet: die Verbindung zur Anzeige ist abgebrochen.");
+}
+
 void TMainForm1::FormClose() {
   trayWatch_.stop();
   if (DForm) DForm->hide();

@@ -6,7 +6,9 @@ class QObject;
 
 namespace qm {
 
-// Calls onTerminate on the GUI thread when SIGTERM or SIGINT arrives.
+// Calls onTerminate on the GUI thread when SIGTERM, SIGINT or SIGHUP (the end of the session)
+// arrives. Another one after it ends the program at once: a shutdown that does not finish
+// cannot keep it alive.
 void WatchTerminationSignals(QObject* parent, std::function<void()> onTerminate);
 
 }  // namespace qm

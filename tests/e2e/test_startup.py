@@ -6,6 +6,7 @@ Runs on Qt's offscreen platform, except the missing-ini case, whose box needs a 
 
 import os
 import shutil
+import signal
 import socket
 import unittest
 
@@ -14,9 +15,21 @@ from harness import LAST_LINE, Quotamelder
 
 START_LIMIT = 1.0  # seconds from exec to the first answered "nop"
 RSS_LIMIT_KIB = 150 * 1024
+DISPLAY_LOST = "Quotamelder beendet: die Verbindung zur Anzeige ist abgebrochen."
+
+
+def signal_pending(pid, number):
+    with open(f"/proc/{pid}/status", encoding="ascii") as status:
+        masks = [int(line.split()[1], 16) for line in status if line.startswith(("SigPnd:", "ShdPnd:"))]
+    return any(mask & (1 << (number - 1)) for mask in masks)
 
 
 class StartAndStop(unittest.TestCase):
+    def skipUnlessXTools(self):
+        missing = harness.missing_x_tools()
+        if missing:
+            self.skipTest(f"needs {', '.join(missing)}")
+
     def assertEndedCleanly(self, program):
         self.assertEqual(program.wait_exit(), 0, program.output())
         lines = program.log_lines()
@@ -44,6 +57,39 @@ class StartAndStop(unittest.TestCase):
         program.wait_answering()
         program.terminate()
         self.assertEndedCleanly(program)
+
+    def test_the_sessions_end_leaves_the_last_line(self):
+        program = Quotamelder(self)
+        program.wait_answering()
+        program.process.send_signal(signal.SIGHUP)
+        self.assertEndedCleanly(program)
+
+    def test_the_display_going_away_leaves_a_last_line(self):
+        self.skipUnlessXTools()
+        display = harness.Display(self)
+        program = Quotamelder(self, env=dict(display.env, QT_QPA_PLATFORM="xcb"))
+        program.wait_answering()
+        display.server.kill()
+        self.assertNotEqual(program.wait_exit(), 0)
+        lines = program.log_lines()
+        self.assertTrue(lines[-1].endswith(" " + DISPLAY_LOST), f"log: {lines!r}")
+
+    def test_a_second_sigterm_ends_a_shutdown_that_does_not_finish(self):
+        self.skipUnlessXTools()
+        display = harness.Display(self)
+        program = Quotamelder(self, env=dict(display.env, QT_QPA_PLATFORM="xcb"))
+        program.wait_answering()
+        # An X server that answers nothing holds the GUI thread in its first round trip.
+        display.server.send_signal(signal.SIGSTOP)
+        self.addCleanup(display.server.send_signal, signal.SIGCONT)
+        pending = program.call_later("showDialog", "Hallo", "0")
+        program.wait_log("Befehl erkannt: showDialog")
+        program.terminate()
+        # Two signals sent before the first is taken are one.
+        harness.wait_for("the first SIGTERM to be taken", lambda: not signal_pending(program.pid, signal.SIGTERM))
+        program.terminate()
+        self.assertEqual(program.wait_exit(), -signal.SIGTERM)
+        self.assertIsNone(pending.result())
 
     def test_refused_peer_gets_no_reply_and_the_next_one_is_served(self):
         program = Quotamelder(self)
