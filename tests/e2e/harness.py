@@ -35,6 +35,7 @@ TRAY_ICON_MAX = 48  # pixels: no tray gives an icon a wider window
 
 
 PROGRAM = None  # set by main() from the command line, as ctest passes it
+VERSION = os.environ.get("QM_VERSION", "")  # the build's version from project(), as ctest passes it
 
 
 def main():
@@ -42,6 +43,8 @@ def main():
     global PROGRAM
     if len(sys.argv) < 2 or not os.access(sys.argv[1], os.X_OK):
         sys.exit(f"usage: {sys.argv[0]} PATH-TO-quotamelder [unittest options]")
+    if not VERSION:
+        sys.exit("QM_VERSION must name the version of the build under test")
     PROGRAM = os.path.abspath(sys.argv.pop(1))
     unittest.main(verbosity=2)
 

@@ -37,7 +37,7 @@ class CommandLine(unittest.TestCase):
         self.assertEqual((status, err), (0, ""))
         for option in ("--check-config", "--help", "--version", "quotamelder(1)"):
             self.assertIn(option, out)
-        self.assertEqual(self.run_program("--version"), (0, "quotamelder 1.7\n", ""))
+        self.assertEqual(self.run_program("--version"), (0, f"quotamelder {harness.VERSION}\n", ""))
 
     def test_unknown_option_is_named_with_status_2(self):
         status, out, err = self.run_program("--verbose")

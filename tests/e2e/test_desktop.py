@@ -9,7 +9,7 @@ import unittest
 import harness
 from harness import on_screen, wait_for
 
-DEBUG = "Debug  -  Version 1.7"
+DEBUG = "Debug  -  Version " + harness.VERSION
 SKIP_STATES = {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}
 
 

@@ -133,7 +133,7 @@ class Dialogs(unittest.TestCase):
 
         display.choose_from_menu(display.open_tray_menu(program.pid), 2)
         debug = wait_for("the debug window", lambda: [window for window, title in display.visible(program.pid).items()
-                                                      if title == "Debug  -  Version 1.7"])[0]
+                                                      if title == "Debug  -  Version " + harness.VERSION])[0]
 
         # "Beenden" while a message, the about box and, waiting inside the message's wait, the
         # debug window's input box are open: no reply, the last line, the end.

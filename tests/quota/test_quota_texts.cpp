@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 
+#include "base/version.h"
 #include "quota/about_text.h"
 #include "quota/desktop_text.h"
 #include "quota/quota_tracker.h"
@@ -61,14 +62,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AboutText, SevenLinesWithTheVersionAndNoFinalLineEnd) {
-  EXPECT_EQ(AboutText(),
-            "Quotamelder V 1.7\r\n"
-            "\r\n"
-            "Arbeitet mit dem Druckquotafilter pknotify von CUPS zusammen.\r\n"
-            "Die Message-Texte sollten wie im Auslieferungszustand der paedML lauten,\r\n"
-            "sonst ist die korrekte Angabe der Druckerquota nicht möglich.\r\n"
-            "\r\n"
-            "Lesen Sie die beigelegte Datei \"liesmich\"!");
+  EXPECT_EQ(AboutText(), "Quotamelder V " + std::string(ProgVersion) +
+                             "\r\n\r\n"
+                             "Arbeitet mit dem Druckquotafilter pknotify von CUPS zusammen.\r\n"
+                             "Die Message-Texte sollten wie im Auslieferungszustand der paedML lauten,\r\n"
+                             "sonst ist die korrekte Angabe der Druckerquota nicht möglich.\r\n"
+                             "\r\n"
+                             "Lesen Sie die beigelegte Datei \"liesmich\"!");
 }
 
 }  // namespace

@@ -2,11 +2,15 @@
 
 #include <string>
 
+#include "base/version.h"
 #include "rpc/rpc_call.h"
 #include "rpc_test_support.h"
 
 namespace qm {
 namespace {
+
+const std::string kHeaderStart = "HTTP/1.0 200 OK\r\nServer: Quotamelder " + std::string(ProgVersion) +
+                                 "\r\nDate: today\r\nContent-Type: text/xml\r\n";
 
 struct ResponseCase {
   const char* name;
@@ -79,10 +83,8 @@ TEST(AskResponse, CarriesEntriesInIndexOrderAsBase64) {
 }
 
 TEST(HttpHeader, IsTheSixLines) {
-  EXPECT_EQ(TRPCCall::BuildHttpHeader(126),
-            "HTTP/1.0 200 OK\r\nServer: Quotamelder 1.7\r\nDate: today\r\nContent-Type: text/xml\r\n"
-            "Content-Length: 126\r\n\r\n");
-  EXPECT_EQ(TRPCCall::BuildHttpHeader(0).find("Content-Length: 0\r\n\r\n"), 79u);
+  EXPECT_EQ(TRPCCall::BuildHttpHeader(126), kHeaderStart + "Content-Length: 126\r\n\r\n");
+  EXPECT_EQ(TRPCCall::BuildHttpHeader(0), kHeaderStart + "Content-Length: 0\r\n\r\n");
 }
 
 TEST(FullReply, AnswersACapturedNop) {
@@ -92,10 +94,10 @@ TEST(FullReply, AnswersACapturedNop) {
   ASSERT_TRUE(call.CallDecoded);
   const std::string body = call.BuildResponse("boolean", "1");
   EXPECT_EQ(TRPCCall::BuildHttpHeader(static_cast<std::int32_t>(body.size())) + body,
-            "HTTP/1.0 200 OK\r\nServer: Quotamelder 1.7\r\nDate: today\r\nContent-Type: text/xml\r\n"
-            "Content-Length: 126\r\n\r\n"
-            "<?xml version=\"1.0\"?> <methodResponse><params> <param> "
-            "<value><boolean>1</boolean></value></param> </params> </methodResponse>");
+            kHeaderStart +
+                "Content-Length: 126\r\n\r\n"
+                "<?xml version=\"1.0\"?> <methodResponse><params> <param> "
+                "<value><boolean>1</boolean></value></param> </params> </methodResponse>");
 }
 
 }  // namespace

@@ -26,15 +26,6 @@ void SetTimeout(int fd, int option, std::chrono::milliseconds timeout) {
 
 }  // namespace
 
-std::string NopReply() {
-  const std::string body =
-      "<?xml version=\"1.0\"?> <methodResponse><params> <param> <value><boolean>1</boolean></value></param> "
-      "</params> </methodResponse>";
-  return "HTTP/1.0 200 OK\r\nServer: Quotamelder 1.7\r\nDate: today\r\nContent-Type: "
-         "text/xml\r\nContent-Length: " +
-         std::to_string(body.size()) + "\r\n\r\n" + body;
-}
-
 PeerSocket::~PeerSocket() { Close(); }
 
 PeerSocket& PeerSocket::operator=(PeerSocket&& other) noexcept {

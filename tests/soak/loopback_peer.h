@@ -14,7 +14,7 @@ using test::NopBody;
 inline std::string PrintServerHeader(std::uint16_t port, std::size_t bodyLength) {
   return test::RequestHeader("127.0.0.1", port, bodyLength);
 }
-std::string NopReply();
+using test::NopReply;
 
 // One blocking TCP client socket on loopback, closed when it goes out of scope.
 class PeerSocket {

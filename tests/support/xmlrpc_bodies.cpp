@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string>
 
+#include "base/version.h"
+
 namespace qm::test {
 
 namespace {
@@ -107,5 +109,18 @@ std::string RequestHeader(std::string_view host, int port, std::size_t bodyLengt
          "text/xml\r\nContent-Length: " +
          Decimal(bodyLength) + "\r\n\r\n";
 }
+
+std::string ValueResponse(const std::string& value) {
+  return "<?xml version=\"1.0\"?> <methodResponse><params> <param> <value>" + value +
+         "</value></param> </params> </methodResponse>";
+}
+
+std::string HttpReply(const std::string& body) {
+  return "HTTP/1.0 200 OK\r\nServer: Quotamelder " + std::string(ProgVersion) +
+         "\r\nDate: today\r\nContent-Type: text/xml\r\nContent-Length: " + Decimal(body.size()) + "\r\n\r\n" +
+         body;
+}
+
+std::string NopReply() { return HttpReply(ValueResponse("<boolean>1</boolean>")); }
 
 }  // namespace qm::test

@@ -18,6 +18,13 @@ std::string AskDatasBody(const std::vector<std::string>& labels, const std::vect
 // The request header of such a call, as it goes out before the body.
 std::string RequestHeader(std::string_view host, int port, std::size_t bodyLength);
 
+// The workstation's replies, byte for byte: a value's method response, and the whole HTTP
+// reply around a body (its Server line names this build's version).
+std::string ValueResponse(const std::string& value);
+std::string HttpReply(const std::string& body);
+// The reply to "nop" (and to "quitApplication").
+std::string NopReply();
+
 // Base64 of the standard alphabet, without line breaks.
 std::string Base64(std::string_view data);
 

@@ -9,6 +9,7 @@
 #include "base/local_address.h"
 #include "base/regional.h"
 #include "base/settings.h"
+#include "base/version.h"
 #include "quota/quota_tracker.h"
 #include "tests/ui/no_view.h"
 #include "ui/prompts.h"
@@ -149,7 +150,7 @@ class TestDebugForm : public QObject {
     form->move(300, 300);
     form->show();
     QCOMPARE(form->pos(), QPoint(40, 40));
-    QCOMPARE(form->windowTitle(), QStringLiteral("Debug  -  Version 1.7"));
+    QCOMPARE(form->windowTitle(), QStringLiteral("Debug  -  Version ") + QString::fromUtf8(ProgVersion));
     QCOMPARE(form->Label2->text(), QStringLiteral("10.1.1.1"));
     form->Append("bleibt");
     form->close();

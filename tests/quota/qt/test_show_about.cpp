@@ -2,6 +2,7 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "base/version.h"
 #include "quota/qt/show_about.h"
 #include "tests/ui/modal_probe.h"
 
@@ -38,7 +39,7 @@ class TestShowAbout : public QObject {
     QCOMPARE(box.icon(), QMessageBox::NoIcon);
     const QStringList lines = box.text().split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 7);
-    QCOMPARE(lines[0], QStringLiteral("Quotamelder V 1.7"));
+    QCOMPARE(lines[0], QStringLiteral("Quotamelder V ") + QString::fromUtf8(qm::ProgVersion));
     QCOMPARE(lines[1], QString());
     QCOMPARE(lines[2], QStringLiteral("Arbeitet mit dem Druckquotafilter pknotify von CUPS zusammen."));
     QCOMPARE(lines[4], QStringLiteral("sonst ist die korrekte Angabe der Druckerquota nicht möglich."));

@@ -93,16 +93,4 @@ struct Bench {
   std::uint16_t port = 0;
 };
 
-// The reply the workstation sends for a body.
-inline std::string HttpReply(const std::string& body) {
-  return "HTTP/1.0 200 OK\r\nServer: Quotamelder 1.7\r\nDate: today\r\nContent-Type: "
-         "text/xml\r\nContent-Length: " +
-         std::to_string(body.size()) + "\r\n\r\n" + body;
-}
-
-inline std::string ValueResponse(const std::string& value) {
-  return "<?xml version=\"1.0\"?> <methodResponse><params> <param> <value>" + value +
-         "</value></param> </params> </methodResponse>";
-}
-
 }  // namespace qm::test

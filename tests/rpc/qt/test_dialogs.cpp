@@ -25,7 +25,7 @@ const std::string kRead = FakeHost::Refreshed(725);
 const std::string kCostTaken = FakeHost::Refreshed(575);
 const std::string kOkReply = HttpReply(ValueResponse("<base64>" + Base64("OK") + "</base64>"));
 const std::string kCancelReply = HttpReply(ValueResponse("<base64>" + Base64("CANCEL") + "</base64>"));
-const std::string kNopReply = HttpReply(ValueResponse("<boolean>1</boolean>"));
+const std::string kNopReply = NopReply();
 
 // A "showDialog" call: the first-message step, then the balance as read from its text.
 std::vector<std::string> ShowDialogEvents(const std::string& balanceShown) {

@@ -17,15 +17,7 @@ namespace {
 
 constexpr int kLimitMs = 10000;
 
-const std::string kNopReply =
-    "HTTP/1.0 200 OK\r\n"
-    "Server: Quotamelder 1.7\r\n"
-    "Date: today\r\n"
-    "Content-Type: text/xml\r\n"
-    "Content-Length: 126\r\n"
-    "\r\n"
-    "<?xml version=\"1.0\"?> <methodResponse><params> <param> <value><boolean>1</boolean></value></param> "
-    "</params> </methodResponse>";
+const std::string kNopReply = NopReply();
 
 }  // namespace
 
