@@ -16,33 +16,51 @@ std::string WithDelimiter(const std::filesystem::path& folder) {
   return path;
 }
 
-void Add(std::vector<std::string>& folders, const std::filesystem::path& folder) {
-  const std::string path = WithDelimiter(folder);
-  if (std::find(folders.begin(), folders.end(), path) == folders.end()) folders.push_back(path);
-}
-
 bool Absolute(std::string_view path) { return path.starts_with('/'); }
+
+// The places in the order they say, without a folder twice.
+class Places {
+ public:
+  void Add(const std::filesystem::path& folder, ConfigLayer layer) {
+    const std::string path = WithDelimiter(folder);
+    if (std::none_of(places_.begin(), places_.end(), [&](const ConfigPlace& p) { return p.folder == path; }))
+      places_.push_back({path, layer});
+  }
+  std::vector<ConfigPlace> Take() { return std::move(places_); }
+
+ private:
+  std::vector<ConfigPlace> places_;
+};
 
 }  // namespace
 
-std::vector<std::string> ConfigSearchFolders(const ConfigEnvironment& env) {
-  if (!env.override.empty()) return {WithDelimiter(env.override)};
-  std::vector<std::string> folders;
-  Add(folders, env.programFolder);
-  if (Absolute(env.configHome)) {
-    Add(folders, std::filesystem::path(env.configHome) / kSubFolder);
-  } else if (Absolute(env.home)) {
-    Add(folders, std::filesystem::path(env.home) / ".config" / kSubFolder);
-  }
+std::vector<ConfigPlace> ConfigSearchPlaces(const ConfigEnvironment& env) {
+  if (!env.override.empty()) return {{WithDelimiter(env.override), ConfigLayer::Alone}};
+  Places places;
+  places.Add(env.programFolder, ConfigLayer::Alone);
+  // Beside bin/, as the package and `cmake --install --prefix` put it.
+  const std::string defaults =
+      Absolute(env.programFolder)
+          ? WithDelimiter(
+                std::filesystem::path(WithDelimiter(env.programFolder)).parent_path().parent_path() /
+                "share" / kSubFolder)
+          : std::string();
   const std::string_view dirs = env.configDirs.empty() ? std::string_view("/etc/xdg") : env.configDirs;
   std::size_t from = 0;
   while (from <= dirs.size()) {
     const std::size_t colon = std::min(dirs.find(':', from), dirs.size());
     const std::string_view entry = dirs.substr(from, colon - from);
-    if (Absolute(entry)) Add(folders, std::filesystem::path(entry) / kSubFolder);
+    const std::filesystem::path folder = std::filesystem::path(entry) / kSubFolder;
+    if (Absolute(entry) && WithDelimiter(folder) != defaults) places.Add(folder, ConfigLayer::Administrator);
     from = colon + 1;
   }
-  return folders;
+  if (Absolute(env.configHome)) {
+    places.Add(std::filesystem::path(env.configHome) / kSubFolder, ConfigLayer::User);
+  } else if (Absolute(env.home)) {
+    places.Add(std::filesystem::path(env.home) / ".config" / kSubFolder, ConfigLayer::User);
+  }
+  if (!defaults.empty()) places.Add(defaults, ConfigLayer::Defaults);
+  return places.Take();
 }
 
 }  // namespace qm

@@ -14,10 +14,27 @@ struct ConfigEnvironment {
   std::string configDirs;     // XDG_CONFIG_DIRS
 };
 
-// The folders searched for quotamelder.ini, in order, each with its final delimiter: the
-// override alone when set; else the program folder, the user's own configuration folder
-// and every entry of XDG_CONFIG_DIRS (default /etc/xdg), the last two with "quotamelder/".
-// Empty and relative entries are skipped, as the XDG rules say, and so is a repeat.
-std::vector<std::string> ConfigSearchFolders(const ConfigEnvironment& env);
+// What a file found in a place counts for.
+enum class ConfigLayer {
+  Alone,          // the program's folder or the override: when there, the only file read
+  Administrator,  // a folder of XDG_CONFIG_DIRS: its keys win over the user's
+  User,           // the user's own folder: sets what the administrator left unset
+  Defaults,       // the package's defaults, read last
+};
+
+struct ConfigPlace {
+  std::string folder;  // with its final delimiter
+  ConfigLayer layer = ConfigLayer::Alone;
+
+  bool operator==(const ConfigPlace&) const = default;
+};
+
+// The places searched for quotamelder.ini, from the first say to the last: the override
+// alone when set; else the program folder, every entry of XDG_CONFIG_DIRS (default
+// /etc/xdg), the user's own configuration folder, each of these two with "quotamelder/",
+// and the package's defaults in share/quotamelder/ beside the program's folder. Empty and
+// relative entries are skipped, as the XDG rules say, and so is a repeat: the defaults'
+// folder stays the defaults' also where XDG_CONFIG_DIRS names /usr/share.
+std::vector<ConfigPlace> ConfigSearchPlaces(const ConfigEnvironment& env);
 
 }  // namespace qm

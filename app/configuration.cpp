@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "app/ini_file.h"
 #include "app/int_conversion.h"
+#include "app/printable.h"
 #include "base/address.h"
 #include "base/log.h"
 #include "base/text_file.h"
@@ -33,14 +35,72 @@ std::string Quoted(std::string_view section, std::string_view key) {
   return text;
 }
 
+// A file read, with its place in the list.
+struct ReadFile {
+  const ConfigFile* file;
+  IniFile ini;
+};
+
+// A warning before it is written out: the file's index, its line (0: the whole file), the text.
+struct Warning {
+  std::size_t file = 0;
+  std::size_t line = 0;
+  std::string text;
+};
+
+// The files read, the first that sets a key giving its value.
+class Layers {
+ public:
+  explicit Layers(const std::vector<ReadFile>& files) : files_(files) {}
+
+  // The index of the file whose value counts, or nothing when no file sets the key.
+  [[nodiscard]] std::optional<std::size_t> Winner(std::string_view section, std::string_view key) const {
+    for (std::size_t i = 0; i < files_.size(); ++i) {
+      if (files_[i].ini.Value(section, key)) return i;
+    }
+    return std::nullopt;
+  }
+  [[nodiscard]] std::optional<std::string_view> Value(std::string_view section, std::string_view key) const {
+    const auto winner = Winner(section, key);
+    return winner ? files_[*winner].ini.Value(section, key) : std::nullopt;
+  }
+  [[nodiscard]] std::string ReadString(std::string_view section, std::string_view key,
+                                       std::string_view def) const {
+    return std::string(Value(section, key).value_or(def));
+  }
+  [[nodiscard]] std::int32_t ReadInteger(std::string_view section, std::string_view key,
+                                         std::int32_t def) const {
+    const auto value = Value(section, key);
+    return value ? StrToIntDef(*value, def) : def;
+  }
+  [[nodiscard]] const std::vector<ReadFile>& Files() const { return files_; }
+
+ private:
+  const std::vector<ReadFile>& files_;
+};
+
 // Reads each key once and notes, for the administrator's check, what came of it.
 class Reader {
  public:
-  Reader(const IniFile& ini, Configuration& config) : ini_(ini), config_(config) {}
+  Reader(const Layers& layers, Configuration& config, std::vector<Warning>& warnings)
+      : ini_(layers), config_(config), warnings_(warnings) {}
 
   std::string Text(std::string_view section, std::string_view key, std::string_view def) {
     std::string value = ini_.ReadString(section, key, def);
-    Note(section, key, value, Present(section, key) ? SettingSource::File : SettingSource::Default);
+    Note(section, key, Printable(value),
+         Present(section, key) ? SettingSource::File : SettingSource::Default);
+    return value;
+  }
+
+  // A path is used byte for byte; one that is no UTF-8 was most likely saved in another encoding.
+  std::string Path(std::string_view section, std::string_view key) {
+    std::string value = Text(section, key, "");
+    if (!IsUtf8(value)) {
+      Warn(section, key,
+           "=" + Printable(value) +
+               " is no UTF-8: the file seems saved in another encoding (as Latin-1 it reads " +
+               Latin1AsUtf8(value) + "); save it as UTF-8");
+    }
     return value;
   }
 
@@ -98,8 +158,10 @@ class Reader {
     entry->value = std::move(value);
     return *entry;
   }
+  // A warning at the line that gave the key's value.
   void Warn(std::string_view section, std::string_view key, const std::string& why) {
-    config_.warnings.push_back(Where(section, key) + why);
+    const std::size_t file = ini_.Winner(section, key).value_or(0);
+    warnings_.push_back({file, ini_.Files()[file].ini.LineOf(section, key), Quoted(section, key) + why});
   }
 
  private:
@@ -114,20 +176,18 @@ class Reader {
   SettingSource Source(std::string_view section, std::string_view key, bool usable) {
     if (!Present(section, key)) return SettingSource::Default;
     if (usable) return SettingSource::File;
-    Warn(section, key,
-         std::string("=").append(*ini_.Value(section, key)).append(" is no number; the default is used"));
+    Warn(section, key, "=" + Printable(*ini_.Value(section, key)) + " is no number; the default is used");
     return SettingSource::Refused;
   }
-  [[nodiscard]] std::string Where(std::string_view section, std::string_view key) const {
-    const std::size_t line = ini_.LineOf(section, key);
-    return (line != 0 ? "line " + std::to_string(line) + ": " : "") + Quoted(section, key);
-  }
   void Note(std::string_view section, std::string_view key, std::string value, SettingSource source) {
-    config_.report.push_back({std::string(section), std::string(key), std::move(value), source});
+    const auto winner = ini_.Winner(section, key);
+    config_.report.push_back({std::string(section), std::string(key), std::move(value), source,
+                              winner ? ini_.Files()[*winner].file->path : std::string()});
   }
 
-  const IniFile& ini_;
+  const Layers& ini_;
   Configuration& config_;
+  std::vector<Warning>& warnings_;
 };
 
 void ReadProgramm(Reader& reader, const RegionalSettings& regional, Configuration& config) {
@@ -155,9 +215,9 @@ void ReadProgramm(Reader& reader, const RegionalSettings& regional, Configuratio
                 "=" + std::to_string(s.LTCPPort) + " is below 1024, where a normal user may not listen");
   }
   s.BWarning = reader.Amount("poorman", "2.00", regional);
-  s.BDateiPfad = reader.Text("Programm", "Balance Datei", "");
+  s.BDateiPfad = reader.Path("Programm", "Balance Datei");
   s.Debug = reader.Flag("Programm", "debug");
-  s.logDateiPfad = reader.Text("Programm", "logDatei", "");
+  s.logDateiPfad = reader.Path("Programm", "logDatei");
   const std::int32_t logMax =
       reader.Integer("Programm", "logDateiMaxMB", static_cast<std::int32_t>(kDefaultLogDateiMaxMB));
   s.logDateiMaxMB = logMax < 0 ? kDefaultLogDateiMaxMB : static_cast<std::uint32_t>(logMax);
@@ -169,9 +229,9 @@ void ReadProgramm(Reader& reader, const RegionalSettings& regional, Configuratio
   s.DebugOrLog = s.Debug != 0 || !s.logDateiPfad.empty();
   s.AlleErlauben = reader.Flag("Programm", "AlleErlauben");
   s.Tolerant = reader.Flag("Programm", "Tolerant") != 0;
-  s.IconDateiGruen = reader.Text("Programm", "Icon-Datei-Gruen", "");
-  s.IconDateiGelb = reader.Text("Programm", "Icon-Datei-Gelb", "");
-  s.IconDateiRot = reader.Text("Programm", "Icon-Datei-Rot", "");
+  s.IconDateiGruen = reader.Path("Programm", "Icon-Datei-Gruen");
+  s.IconDateiGelb = reader.Path("Programm", "Icon-Datei-Gelb");
+  s.IconDateiRot = reader.Path("Programm", "Icon-Datei-Rot");
 }
 
 void ReadDesktop(Reader& reader, Settings& s) {
@@ -198,95 +258,201 @@ const std::vector<KnownSection> kKnownKeys{
       "Tolerant", "Icon-Datei-Gruen", "Icon-Datei-Gelb", "Icon-Datei-Rot"}},
     {"Desktop", {"Menue", "Info", "XPos", "YPos", "FontFarbe", "FensterFarbe", "gruen", "gelb", "rot"}}};
 
-bool Known(std::string_view section, std::string_view key) {
-  for (const KnownSection& known : kKnownKeys) {
-    if (!IniFile::SameName(known.name, section)) continue;
-    return std::any_of(known.keys.begin(), known.keys.end(),
-                       [key](const char* name) { return IniFile::SameName(name, key); });
-  }
-  return false;
+const KnownSection* FindSection(std::string_view section) {
+  const auto known = std::find_if(kKnownKeys.begin(), kKnownKeys.end(), [section](const KnownSection& k) {
+    return IniFile::SameName(k.name, section);
+  });
+  return known == kKnownKeys.end() ? nullptr : &*known;
 }
 
-// What the file holds beyond the settings: unknown names, duplicates, stray lines.
-void CheckLayout(const IniFile& ini, Configuration& config) {
-  std::vector<std::string>& warnings = config.warnings;
-  if (!ini.HasSection("Programm") && !ini.HasSection("Desktop")) {
+bool Known(std::string_view section, std::string_view key) {
+  const KnownSection* known = FindSection(section);
+  return known != nullptr && std::any_of(known->keys.begin(), known->keys.end(),
+                                         [key](const char* name) { return IniFile::SameName(name, key); });
+}
+
+// How many letters to change, add or drop to turn a into b, capitals counting as small.
+std::size_t Distance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      const bool same = IniFile::SameName(a.substr(i - 1, 1), b.substr(j - 1, 1));
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// The real section a misspelt one most likely meant.
+const char* NearestSection(std::string_view section) {
+  const auto nearest = std::min_element(kKnownKeys.begin(), kKnownKeys.end(),
+                                        [section](const KnownSection& a, const KnownSection& b) {
+                                          return Distance(section, a.name) < Distance(section, b.name);
+                                        });
+  return nearest->name;
+}
+
+// A header that reads as a name, not as the bytes of another encoding.
+bool ReadsAsName(std::string_view name) {
+  return std::none_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+}
+
+// What one file holds beyond the settings: unknown names, duplicates, stray lines.
+void CheckLayout(const IniFile& ini, std::size_t file, std::vector<Warning>& warnings) {
+  const auto warn = [&](std::size_t line, std::string text) {
+    warnings.push_back({file, line, std::move(text)});
+  };
+  const std::vector<IniFile::HeaderLine>& headers = ini.Headers();
+  if (!ini.HasSection("Programm") && !ini.HasSection("Desktop") &&
+      std::none_of(headers.begin(), headers.end(),
+                   [](const IniFile::HeaderLine& h) { return ReadsAsName(h.section); })) {
     // Whatever else it holds is noise then, not a setting gone astray.
-    warnings.emplace_back(
-        "the file has neither a [Programm] nor a [Desktop] section (saved as UTF-16?): "
-        "every setting has its default");
+    warn(0,
+         "the file has neither a [Programm] nor a [Desktop] section (saved as UTF-16?): "
+         "every setting has its default");
     return;
   }
   for (const IniFile::KeyLine& stray : ini.Stray()) {
-    warnings.push_back("line " + std::to_string(stray.line) + ": " + stray.key +
-                       " stands before any section and is ignored");
+    warn(stray.line, Printable(stray.key) + " stands before any section and is ignored");
+  }
+  for (const IniFile::HeaderLine& header : headers) {
+    if (FindSection(header.section) != nullptr) continue;
+    warn(header.line, "[" + Printable(header.section) +
+                          "] is not a section of Quotamelder; its keys are ignored (did you mean [" +
+                          NearestSection(header.section) + "]?)");
   }
   for (const IniFile::KeyLine& entry : ini.Keys()) {
-    if (Known(entry.section, entry.key)) continue;
-    warnings.push_back("line " + std::to_string(entry.line) + ": " + Quoted(entry.section, entry.key) +
-                       " is not a setting of Quotamelder and is ignored");
+    // A section that is none was named once, for all its keys.
+    if (FindSection(entry.section) == nullptr || Known(entry.section, entry.key)) continue;
+    warn(entry.line, Quoted(Printable(entry.section), Printable(entry.key)) +
+                         " is not a setting of Quotamelder and is ignored");
   }
   for (const IniFile::KeyLine& again : ini.Duplicates()) {
     if (!Known(again.section, again.key)) continue;
-    warnings.push_back("line " + std::to_string(again.line) + ": " + Quoted(again.section, again.key) +
-                       " is given again and ignored; line " +
-                       std::to_string(ini.LineOf(again.section, again.key)) + " counts");
+    warn(again.line, Quoted(again.section, again.key) + " is given again and ignored; line " +
+                         std::to_string(ini.LineOf(again.section, again.key)) + " counts");
+  }
+}
+
+// Keys of a file that an earlier one, the administrator's, sets too: they count for nothing.
+// The package's defaults are there to be overridden.
+void CheckOverrides(const std::vector<ReadFile>& files, std::vector<Warning>& warnings) {
+  for (std::size_t file = 1; file < files.size(); ++file) {
+    if (files[file].file->layer == ConfigLayer::Defaults) continue;
+    const IniFile& ini = files[file].ini;
+    for (const IniFile::KeyLine& entry : ini.Keys()) {
+      if (!Known(entry.section, entry.key)) continue;
+      const auto policy =
+          std::find_if(files.begin(), files.begin() + static_cast<std::ptrdiff_t>(file),
+                       [&](const ReadFile& f) { return f.ini.Value(entry.section, entry.key); });
+      if (policy == files.begin() + static_cast<std::ptrdiff_t>(file)) continue;
+      warnings.push_back({file, entry.line,
+                          Quoted(entry.section, entry.key) + "=" +
+                              Printable(*ini.Value(entry.section, entry.key)) +
+                              " is ignored: the administrator's " + policy->file->path + " sets it in line " +
+                              std::to_string(policy->ini.LineOf(entry.section, entry.key))});
+    }
   }
 }
 
 // Files the settings name that are not there.
-void CheckFiles(const std::string& iconFolder, Configuration& config) {
+void CheckFiles(const Configuration& config, Reader& reader) {
   const Settings& s = config.settings;
   if (!s.BDateiPfad.empty() && !FileExists(s.BDateiPfad)) {
-    config.warnings.push_back(Quoted("Programm", "Balance Datei") + ": " + s.BDateiPfad + " does not exist");
+    reader.Warn("Programm", "Balance Datei", ": " + Printable(s.BDateiPfad) + " does not exist");
   }
   const std::pair<const char*, const std::string*> icons[] = {{"Icon-Datei-Gruen", &s.IconDateiGruen},
                                                               {"Icon-Datei-Gelb", &s.IconDateiGelb},
                                                               {"Icon-Datei-Rot", &s.IconDateiRot}};
   for (const auto& [key, name] : icons) {
-    if (!name->empty() && IconFilePath(iconFolder, *name).empty()) {
-      config.warnings.push_back(Quoted("Programm", key) + ": " + *name +
-                                " does not exist in the configuration folder");
+    if (!name->empty() && IconFilePath(FolderOf(config, key), *name).empty()) {
+      reader.Warn("Programm", key, ": " + Printable(*name) + " does not exist in the configuration folder");
     }
   }
 }
 
+// The files found: the first of the layer Alone by itself, else every other one there is.
+std::vector<ConfigFile> FilesFound(const std::vector<ConfigPlace>& places, Configuration& config) {
+  std::vector<ConfigFile> found;
+  for (const ConfigPlace& place : places) {
+    const std::string path = place.folder + kFileName;
+    config.searched.push_back(path);
+    if (!FileExists(path)) continue;
+    if (place.layer == ConfigLayer::Alone) return {{path, place.layer}};
+    found.push_back({path, place.layer});
+  }
+  return found;
+}
+
+// The warnings in the order of the files, each file's in line order, the file named when
+// there are several.
+std::vector<std::string> WarningLines(std::vector<Warning> warnings, const std::vector<ConfigFile>& files) {
+  std::stable_sort(warnings.begin(), warnings.end(), [](const Warning& a, const Warning& b) {
+    return a.file != b.file ? a.file < b.file : a.line < b.line;
+  });
+  std::vector<std::string> lines;
+  for (const Warning& w : warnings) {
+    std::string line = files.size() > 1 ? files[w.file].path + (w.line != 0 ? ", " : ": ") : std::string();
+    if (w.line != 0) line += "line " + std::to_string(w.line) + ": ";
+    lines.push_back(line + w.text);
+  }
+  return lines;
+}
+
 }  // namespace
 
-Configuration ReadConfiguration(const std::vector<std::string>& folders, const RegionalSettings& regional) {
+Configuration ReadConfiguration(const std::vector<ConfigPlace>& places, const RegionalSettings& regional) {
   Configuration config;
-  // Without any folder the bare name is reported, never looked up in the current folder.
-  const std::vector<std::string> places = folders.empty() ? std::vector<std::string>{""} : folders;
-  for (const std::string& folder : places) {
-    config.searched.push_back(folder + kFileName);
-    if (!folders.empty() && FileExists(folder + kFileName)) {
-      config.settings.KonfigDateiPfad = folder + kFileName;
-      config.fileFound = true;
-      break;
-    }
-  }
+  // Without any place the bare name is reported, never looked up in the current folder.
+  config.files = places.empty() ? std::vector<ConfigFile>{} : FilesFound(places, config);
+  if (places.empty()) config.searched.emplace_back(kFileName);
+  config.fileFound = !config.files.empty();
   if (!config.fileFound) {
     config.settings.KonfigDateiPfad = config.searched.front();
     config.missingMessage = "Konfigurations-Datei nicht gefunden:";
     for (const std::string& path : config.searched) config.missingMessage += "\r\n" + path;
     return config;
   }
-  // A file that exists but cannot be read counts as an empty one: every default applies.
-  const TextFile file = ReadTextLines(config.settings.KonfigDateiPfad);
-  if (file.status != TextFileStatus::Ok) {
-    config.warnings.emplace_back("the file cannot be read: every setting has its default");
+  config.settings.KonfigDateiPfad = config.files.front().path;
+  std::vector<Warning> warnings;
+  std::vector<ReadFile> files;
+  for (const ConfigFile& found : config.files) {
+    // A file that exists but cannot be read counts as an empty one.
+    const TextFile text = ReadTextLines(found.path);
+    if (text.status != TextFileStatus::Ok) {
+      warnings.push_back({files.size(), 0, "the file cannot be read: it sets nothing"});
+    }
+    files.push_back({&found, IniFile(text.text)});
   }
-  const IniFile ini(file.text);
-  Reader reader(ini, config);
+  const Layers layers(files);
+  Reader reader(layers, config, warnings);
   ReadProgramm(reader, regional, config);
   ReadDesktop(reader, config.settings);
-  CheckLayout(ini, config);
-  const std::string folder = config.settings.KonfigDateiPfad.substr(
-      0, config.settings.KonfigDateiPfad.size() - std::string_view(kFileName).size());
-  CheckFiles(folder, config);
-  if (config.settings.DebugOrLog)
-    config.KonfigMeldung += "Konfig-Datei " + config.settings.KonfigDateiPfad + " geladen.";
+  for (std::size_t file = 0; file < files.size(); ++file) CheckLayout(files[file].ini, file, warnings);
+  CheckOverrides(files, warnings);
+  CheckFiles(config, reader);
+  config.warnings = WarningLines(std::move(warnings), config.files);
+  if (config.settings.DebugOrLog) {
+    for (const ConfigFile& file : config.files) {
+      if (&file != &config.files.front()) config.KonfigMeldung += "\r\n";
+      config.KonfigMeldung += "Konfig-Datei " + file.path + " geladen.";
+    }
+  }
   return config;
+}
+
+std::string FolderOf(const Configuration& config, std::string_view key) {
+  const auto entry = std::find_if(config.report.begin(), config.report.end(), [key](const SettingReport& e) {
+    return e.section == "Programm" && e.key == key;
+  });
+  const std::string& path =
+      entry != config.report.end() && !entry->file.empty() ? entry->file : config.searched.front();
+  return path.substr(0, path.size() - std::string_view(kFileName).size());
 }
 
 std::string IconFilePath(const std::string& folder, const std::string& name) {

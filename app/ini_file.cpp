@@ -52,6 +52,7 @@ IniFile::IniFile(std::string_view text) {
     if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
       sectionName = Trim(line.substr(1, line.size() - 2));
       section = &sections_.try_emplace(sectionName).first->second;
+      headers_.push_back({sectionName, number});
       continue;
     }
     const std::size_t equals = line.find('=');

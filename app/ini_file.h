@@ -23,6 +23,11 @@ class IniFile {
     std::string key;
     std::size_t line = 0;
   };
+  // A section header, numbered from 1, with the name as written.
+  struct HeaderLine {
+    std::string section;
+    std::size_t line = 0;
+  };
 
   explicit IniFile(std::string_view text);
 
@@ -46,6 +51,8 @@ class IniFile {
   [[nodiscard]] const std::vector<KeyLine>& Duplicates() const { return duplicates_; }
   // Key lines before the first section header.
   [[nodiscard]] const std::vector<KeyLine>& Stray() const { return stray_; }
+  // Every section header in the order of the file, a section headed twice twice.
+  [[nodiscard]] const std::vector<HeaderLine>& Headers() const { return headers_; }
   // The line of the key that counts, 0 when there is none.
   [[nodiscard]] std::size_t LineOf(std::string_view section, std::string_view key) const;
 
@@ -62,6 +69,7 @@ class IniFile {
   std::map<std::string, KeyMap, CaseLess> sections_;
   std::vector<KeyLine> duplicates_;
   std::vector<KeyLine> stray_;
+  std::vector<HeaderLine> headers_;
 };
 
 }  // namespace qm

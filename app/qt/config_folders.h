@@ -1,12 +1,13 @@
 #pragma once
 
-#include <string>
 #include <vector>
+
+#include "app/config_search.h"
 
 namespace qm {
 
-// The folders searched for quotamelder.ini, in order, each with its final delimiter, from
-// this process's environment (see ConfigSearchFolders).
-std::vector<std::string> ConfigFolders();
+// The places searched for quotamelder.ini, from this process's environment (see
+// ConfigSearchPlaces).
+std::vector<ConfigPlace> ConfigFolders();
 
 }  // namespace qm

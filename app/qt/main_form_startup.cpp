@@ -1,9 +1,8 @@
 // Start-up and shut-down of the main window: the steps of FormCreate in their order, the
 // start-up timer that hands the collected lines to the log, and FormClose.
 #include <QCoreApplication>
-#include <filesystem>
 #include <string>
-#include <vector>
+#include <tuple>
 
 #include "app/configuration.h"
 #include "app/qt/config_folders.h"
@@ -51,24 +50,20 @@ void TMainForm1::FormCreate(UserDialogs& dialogs, TDebugForm& debugForm) {
 }
 
 void TMainForm1::ReadConfigurationStep() {
-  const std::vector<std::string> folders = ConfigFolders();
-  Configuration configuration = ReadConfiguration(folders, regional_);
+  Configuration configuration = ReadConfiguration(ConfigFolders(), regional_);
   if (!configuration.fileFound) dialogs_->ShowMessage(configuration.missingMessage);
   settings_ = std::move(configuration.settings);
   KonfigMeldung = std::move(configuration.KonfigMeldung);
   log_.Configure(settings_.Debug != 0, settings_.logDateiPfad, settings_.logDateiMaxMB);
   quota_.BWarning = settings_.BWarning;
 
-  // Icon names count from the folder that holds the configuration.
-  const std::string iconFolder =
-      configuration.fileFound ? std::filesystem::path(settings_.KonfigDateiPfad).parent_path().string() + "/"
-                              : folders.front();
-  const std::pair<TrafficLight, const std::string*> icons[] = {
-      {TrafficLight::Gruen, &settings_.IconDateiGruen},
-      {TrafficLight::Gelb, &settings_.IconDateiGelb},
-      {TrafficLight::Rot, &settings_.IconDateiRot}};
-  for (const auto& [light, name] : icons) {
-    const std::string path = IconFilePath(iconFolder, *name);
+  // Icon names count from the folder of the file that names them.
+  const std::tuple<TrafficLight, const char*, const std::string*> icons[] = {
+      {TrafficLight::Gruen, "Icon-Datei-Gruen", &settings_.IconDateiGruen},
+      {TrafficLight::Gelb, "Icon-Datei-Gelb", &settings_.IconDateiGelb},
+      {TrafficLight::Rot, "Icon-Datei-Rot", &settings_.IconDateiRot}};
+  for (const auto& [light, key, name] : icons) {
+    const std::string path = IconFilePath(FolderOf(configuration, key), *name);
     if (path.empty()) continue;
     const QIcon picture = LoadTrayPicture(path);
     if (!picture.isNull()) tray_->SetPicture(light, picture);

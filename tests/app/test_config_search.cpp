@@ -7,41 +7,72 @@
 #include "app/config_search.h"
 
 namespace qm {
+
+// GoogleTest finds this beside ConfigPlace, outside the unnamed namespace.
+void PrintTo(const ConfigPlace& place, std::ostream* os) {
+  constexpr const char* kLayers[] = {"alone", "administrator", "user", "defaults"};
+  *os << place.folder << " (" << kLayers[static_cast<int>(place.layer)] << ")";
+}
+
 namespace {
 
 struct SearchCase {
   const char* name;
   ConfigEnvironment env;
-  std::vector<std::string> folders;
+  std::vector<ConfigPlace> places;
 };
 
 void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
 
 class Search : public testing::TestWithParam<SearchCase> {};
 
-TEST_P(Search, GivesTheFoldersInOrder) { EXPECT_EQ(ConfigSearchFolders(GetParam().env), GetParam().folders); }
+TEST_P(Search, GivesThePlacesInOrder) { EXPECT_EQ(ConfigSearchPlaces(GetParam().env), GetParam().places); }
+
+constexpr ConfigLayer kAlone = ConfigLayer::Alone;
+constexpr ConfigLayer kAdmin = ConfigLayer::Administrator;
+constexpr ConfigLayer kUser = ConfigLayer::User;
+constexpr ConfigLayer kDefaults = ConfigLayer::Defaults;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Search,
     testing::Values(SearchCase{"OverrideReplacesTheWholeSearch",
                                {"/usr/bin", "/srv/qm", "/home/u/.cfg", "/home/u", "/etc"},
-                               {"/srv/qm/"}},
-                    SearchCase{"UnsetGivesProgramUserAndEtcXdg",
+                               {{"/srv/qm/", kAlone}}},
+                    SearchCase{"UnsetGivesProgramEtcXdgUserAndDefaults",
                                {"/usr/bin", "", "", "/home/u", ""},
-                               {"/usr/bin/", "/home/u/.config/quotamelder/", "/etc/xdg/quotamelder/"}},
-                    SearchCase{"EveryEntryOfTheLxqtSession",
+                               {{"/usr/bin/", kAlone},
+                                {"/etc/xdg/quotamelder/", kAdmin},
+                                {"/home/u/.config/quotamelder/", kUser},
+                                {"/usr/share/quotamelder/", kDefaults}}},
+                    SearchCase{"EveryEntryOfTheLxqtSessionButTheDefaultsFolder",
                                {"/usr/bin", "", "", "/home/u", "/etc:/etc/xdg:/usr/share"},
-                               {"/usr/bin/", "/home/u/.config/quotamelder/", "/etc/quotamelder/",
-                                "/etc/xdg/quotamelder/", "/usr/share/quotamelder/"}},
+                               {{"/usr/bin/", kAlone},
+                                {"/etc/quotamelder/", kAdmin},
+                                {"/etc/xdg/quotamelder/", kAdmin},
+                                {"/home/u/.config/quotamelder/", kUser},
+                                {"/usr/share/quotamelder/", kDefaults}}},
                     SearchCase{"ConfigHomeTakesHomesPlace",
                                {"/opt/qm/bin/", "", "/home/u/cfg", "/home/u", "/etc/xdg"},
-                               {"/opt/qm/bin/", "/home/u/cfg/quotamelder/", "/etc/xdg/quotamelder/"}},
+                               {{"/opt/qm/bin/", kAlone},
+                                {"/etc/xdg/quotamelder/", kAdmin},
+                                {"/home/u/cfg/quotamelder/", kUser},
+                                {"/opt/qm/share/quotamelder/", kDefaults}}},
                     SearchCase{"RelativeConfigHomeIsIgnored",
                                {"/usr/bin", "", "cfg", "/home/u", ""},
-                               {"/usr/bin/", "/home/u/.config/quotamelder/", "/etc/xdg/quotamelder/"}},
+                               {{"/usr/bin/", kAlone},
+                                {"/etc/xdg/quotamelder/", kAdmin},
+                                {"/home/u/.config/quotamelder/", kUser},
+                                {"/usr/share/quotamelder/", kDefaults}}},
+                    SearchCase{"UserFolderNamedByTheAdministratorStaysTheAdministrators",
+                               {"/usr/bin", "", "/etc/xdg", "/home/u", ""},
+                               {{"/usr/bin/", kAlone},
+                                {"/etc/xdg/quotamelder/", kAdmin},
+                                {"/usr/share/quotamelder/", kDefaults}}},
                     SearchCase{"EmptyRelativeAndRepeatedEntriesSkipped",
                                {"/usr/bin", "", "", "", "::xdg:/etc/xdg/:/etc//xdg:/etc/xdg/quotamelder/.."},
-                               {"/usr/bin/", "/etc/xdg/quotamelder/"}}),
+                               {{"/usr/bin/", kAlone},
+                                {"/etc/xdg/quotamelder/", kAdmin},
+                                {"/usr/share/quotamelder/", kDefaults}}}),
     [](const testing::TestParamInfo<SearchCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -4,11 +4,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/config_report.h"
 #include "app/configuration.h"
 #include "base/regional.h"
 #include "base/settings.h"
@@ -81,7 +83,7 @@ class ConfigFolder : public testing::Test {
   Configuration ReadWith(const std::string& ini) {
     const std::string folder = Folder("prog");
     Write(folder + "quotamelder.ini", ini);
-    return ReadConfiguration({folder}, regional_);
+    return ReadConfiguration({{folder, ConfigLayer::Alone}}, regional_);
   }
 
   fs::path root_;
@@ -244,7 +246,7 @@ class ReadFixture : public ConfigFolder, public testing::WithParamInterface<Fixt
 TEST_P(ReadFixture, GivesSettings) {
   const std::string folder = Folder("prog");
   fs::copy_file(std::string(QM_TEST_DATA) + "/config/" + GetParam().file, folder + "quotamelder.ini");
-  const Configuration config = ReadConfiguration({folder}, regional_);
+  const Configuration config = ReadConfiguration({{folder, ConfigLayer::Alone}}, regional_);
   ASSERT_TRUE(config.fileFound);
   Settings expected = FileDefaults(folder + "quotamelder.ini");
   GetParam().change(expected);
@@ -301,7 +303,7 @@ using MissingFile = ConfigFolder;
 
 TEST_F(MissingFile, OneFolderNamesItsPath) {
   const std::string folder = Folder("prog");
-  const Configuration config = ReadConfiguration({folder}, regional_);
+  const Configuration config = ReadConfiguration({{folder, ConfigLayer::Alone}}, regional_);
   EXPECT_FALSE(config.fileFound);
   EXPECT_EQ(config.missingMessage, "Konfigurations-Datei nicht gefunden:\r\n" + folder + "quotamelder.ini");
   EXPECT_EQ(config.KonfigMeldung, "");
@@ -315,7 +317,8 @@ TEST_F(MissingFile, OneFolderNamesItsPath) {
 TEST_F(MissingFile, EveryPlaceLookedAtIsNamed) {
   const std::string prog = Folder("prog");
   const std::string system = Folder("etc");
-  const Configuration config = ReadConfiguration({prog, system}, regional_);
+  const Configuration config =
+      ReadConfiguration({{prog, ConfigLayer::Alone}, {system, ConfigLayer::Administrator}}, regional_);
   EXPECT_FALSE(config.fileFound);
   EXPECT_EQ(config.missingMessage, "Konfigurations-Datei nicht gefunden:\r\n" + prog + "quotamelder.ini\r\n" +
                                        system + "quotamelder.ini");
@@ -325,7 +328,7 @@ TEST_F(MissingFile, EveryPlaceLookedAtIsNamed) {
 TEST_F(MissingFile, FolderOfThatNameDoesNotCount) {
   const std::string folder = Folder("prog");
   fs::create_directory(folder + "quotamelder.ini");
-  const Configuration config = ReadConfiguration({folder}, regional_);
+  const Configuration config = ReadConfiguration({{folder, ConfigLayer::Alone}}, regional_);
   EXPECT_FALSE(config.fileFound);
   EXPECT_EQ(config.settings, WithoutFile(folder + "quotamelder.ini"));
 }
@@ -342,7 +345,8 @@ TEST_F(SearchOrder, SecondFolderServesWhenFirstHasNone) {
   const std::string prog = Folder("prog");
   const std::string system = Folder("etc");
   Write(system + "quotamelder.ini", "[Programm]\nPort=4000\n");
-  const Configuration config = ReadConfiguration({prog, system}, regional_);
+  const Configuration config =
+      ReadConfiguration({{prog, ConfigLayer::Alone}, {system, ConfigLayer::Administrator}}, regional_);
   ASSERT_TRUE(config.fileFound);
   EXPECT_EQ(config.missingMessage, "");
   EXPECT_EQ(config.settings.KonfigDateiPfad, system + "quotamelder.ini");
@@ -354,7 +358,8 @@ TEST_F(SearchOrder, FirstFolderWins) {
   const std::string system = Folder("etc");
   Write(prog + "quotamelder.ini", "[Programm]\nPort=3000\n");
   Write(system + "quotamelder.ini", "[Programm]\nPort=4000\n");
-  const Configuration config = ReadConfiguration({prog, system}, regional_);
+  const Configuration config =
+      ReadConfiguration({{prog, ConfigLayer::Alone}, {system, ConfigLayer::Administrator}}, regional_);
   EXPECT_EQ(config.settings.KonfigDateiPfad, prog + "quotamelder.ini");
   EXPECT_EQ(config.settings.LTCPPort, 3000);
 }
@@ -410,8 +415,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {"line 2: [Programm] poorman=zwei is no number; the default is used",
                      "line 3: [Programm] debug=yes is no number; the default is used",
                      "line 5: [Desktop] XPos=-1O is no number; the default is used",
-                     "line 7: [Desktop] FontFarbe=weiss is no number; the default is used",
-                     "line 6: [Desktop] rot=red is no number; the default is used"}},
+                     "line 6: [Desktop] rot=red is no number; the default is used",
+                     "line 7: [Desktop] FontFarbe=weiss is no number; the default is used"}},
         WarningCase{"InvalidClientIP",
                     "[Programm]\nClientIP=192.168.0.300\n",
                     {"line 2: [Programm] ClientIP=192.168.0.300 is no IPv4 address; 127.0.0.1 is used"}},
@@ -425,17 +430,43 @@ INSTANTIATE_TEST_SUITE_P(
                     "Port=1\n[Programm]\nPrt=1\n[Drucker]\nName=x\nName=y\n[Desktop]\nlogDatei=q.log\n",
                     {"line 1: Port stands before any section and is ignored",
                      "line 3: [Programm] Prt is not a setting of Quotamelder and is ignored",
-                     "line 5: [Drucker] Name is not a setting of Quotamelder and is ignored",
+                     "line 4: [Drucker] is not a section of Quotamelder; its keys are ignored (did you mean "
+                     "[Desktop]?)",
                      "line 8: [Desktop] logDatei is not a setting of Quotamelder and is ignored"}},
         WarningCase{
             "SavedAsUtf16",
             Utf16("[Programm]\r\nPort=1\r\n"),
             {"the file has neither a [Programm] nor a [Desktop] section (saved as UTF-16?): every setting "
              "has its default"}},
-        WarningCase{"MissingBalanceAndIconFiles",
-                    "[Programm]\nBalance Datei=/nonexistent/balance.txt\nIcon-Datei-Gelb=gelb.ico\n",
-                    {"[Programm] Balance Datei: /nonexistent/balance.txt does not exist",
-                     "[Programm] Icon-Datei-Gelb: gelb.ico does not exist in the configuration folder"}}),
+        WarningCase{
+            "MissingBalanceAndIconFiles",
+            "[Programm]\nBalance Datei=/nonexistent/balance.txt\nIcon-Datei-Gelb=gelb.ico\n",
+            {"line 2: [Programm] Balance Datei: /nonexistent/balance.txt does not exist",
+             "line 3: [Programm] Icon-Datei-Gelb: gelb.ico does not exist in the configuration folder"}},
+        WarningCase{
+            "MisspeltSectionNamesTheNearestAndNotEachKey",
+            "[Programme]\nClientIP=10.0.0.5\nPort=7000\n[desktop ]\nXPos=1\n[Dektop]\nInfo=1\n",
+            {"line 1: [Programme] is not a section of Quotamelder; its keys are ignored (did you mean "
+             "[Programm]?)",
+             "line 6: [Dektop] is not a section of Quotamelder; its keys are ignored (did you mean "
+             "[Desktop]?)"}},
+        WarningCase{
+            "PathInLatin1IsNamedWithTheEncoding",
+            "[Programm]\nlogDatei=/home/sch\xFCler/q.log\nBalance Datei=/nonexistent/gr\xF6\xDF"
+            "e.txt\n",
+            {"line 2: [Programm] logDatei=/home/sch\\xFCler/q.log is no UTF-8: the file seems saved in "
+             "another encoding (as Latin-1 it reads /home/sch\xC3\xBCler/q.log); save it as UTF-8",
+             "line 3: [Programm] Balance Datei=/nonexistent/gr\\xF6\\xDFe.txt is no UTF-8: the file seems "
+             "saved in another encoding (as Latin-1 it reads /nonexistent/gr\xC3\xB6\xC3\x9F"
+             "e.txt); save "
+             "it as UTF-8",
+             "line 3: [Programm] Balance Datei: /nonexistent/gr\\xF6\\xDFe.txt does not exist"}},
+        WarningCase{"WarningsInLineOrder",
+                    "[Desktop]\nXPos=x\n[Programm]\nIcon-Datei-Rot=rot.ico\nPort=0\nFoo=1\n",
+                    {"line 2: [Desktop] XPos=x is no number; the default is used",
+                     "line 4: [Programm] Icon-Datei-Rot: rot.ico does not exist in the configuration folder",
+                     "line 5: [Programm] Port=0 is outside 1 to 65535; 7654 is used",
+                     "line 6: [Programm] Foo is not a setting of Quotamelder and is ignored"}}),
     [](const testing::TestParamInfo<WarningCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ConfigFolder, ReportGivesEverySettingWithItsSource) {
@@ -460,6 +491,153 @@ TEST_F(ConfigFolder, ReportGivesEverySettingWithItsSource) {
                        "Desktop FontFarbe $FFFFFF default", "Desktop FensterFarbe desktop colour default",
                        "Desktop gruen $008000 default",     "Desktop gelb $00FFFF default",
                        "Desktop rot $0000FF file"}));
+}
+
+// One file in a place of the layers; {0}, {1}... in the expected texts stand for the
+// path of the file in place 0, 1...
+struct LayerFile {
+  ConfigLayer layer;
+  std::optional<std::string> ini;  // nothing: no file in that place
+};
+
+struct LayerCase {
+  const char* name;
+  std::vector<LayerFile> places;
+  std::size_t first;                      // the place of the first file read, KonfigDateiPfad
+  std::function<void(Settings&)> change;  // applied to the values of a file without keys
+  std::vector<std::string> warnings;
+};
+
+void PrintTo(const LayerCase& c, std::ostream* os) { *os << c.name; }
+
+class ReadLayers : public ConfigFolder, public testing::WithParamInterface<LayerCase> {
+ protected:
+  // The text with each {i} replaced by the path of place i.
+  std::string WithPaths(std::string text) const {
+    for (std::size_t i = 0; i < paths_.size(); ++i) {
+      const std::string mark = "{" + std::to_string(i) + "}";
+      for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark))
+        text.replace(at, mark.size(), paths_[i]);
+    }
+    return text;
+  }
+  Configuration Read() {
+    std::vector<ConfigPlace> places;
+    for (const LayerFile& file : GetParam().places) {
+      const std::string folder = Folder("place" + std::to_string(places.size()));
+      if (file.ini) Write(folder + "quotamelder.ini", *file.ini);
+      places.push_back({folder, file.layer});
+      paths_.push_back(folder + "quotamelder.ini");
+    }
+    return ReadConfiguration(places, regional_);
+  }
+
+  std::vector<std::string> paths_;
+};
+
+TEST_P(ReadLayers, AdministratorsKeysWinTheUsersFillInTheDefaultsComeLast) {
+  const Configuration config = Read();
+  ASSERT_TRUE(config.fileFound);
+  Settings expected = FileDefaults(paths_[GetParam().first]);
+  if (GetParam().change) GetParam().change(expected);
+  EXPECT_EQ(config.settings, expected);
+  std::vector<std::string> warnings;
+  for (const std::string& warning : GetParam().warnings) warnings.push_back(WithPaths(warning));
+  EXPECT_EQ(config.warnings, warnings);
+}
+
+constexpr ConfigLayer kAlone = ConfigLayer::Alone;
+constexpr ConfigLayer kAdmin = ConfigLayer::Administrator;
+constexpr ConfigLayer kUser = ConfigLayer::User;
+constexpr ConfigLayer kDefaults = ConfigLayer::Defaults;
+const std::string kShipped =
+    "[Programm]\nClientIP=127.0.0.1\nPort=7654\npoorman=3.00\nAlleErlauben=0\n[Desktop]\nInfo=0\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ReadLayers,
+    testing::Values(
+        LayerCase{"UsersFileOfOneKeyKeepsTheAdministratorsClientIP",
+                  {{kAlone, {}}, {kAdmin, "[Programm]\nClientIP=10.0.0.5\n"}, {kUser, "[Desktop]\nInfo=1\n"}},
+                  1,
+                  [](Settings& s) {
+                    s.DefClientIP = "10.0.0.5";
+                    s.DesktopInfo = 1;
+                  },
+                  {}},
+        LayerCase{"UsersKeyTheAdministratorSetsIsIgnoredAndNamed",
+                  {{kAlone, {}},
+                   {kAdmin, "[Programm]\nClientIP=10.0.0.5\nPort=7000\n"},
+                   {kUser, "[programm]\nAlleErlauben=1\nclientip=10.9.9.9\n"},
+                   {kDefaults, kShipped}},
+                  1,
+                  [](Settings& s) {
+                    s.DefClientIP = "10.0.0.5";
+                    s.LTCPPort = 7000;
+                    s.AlleErlauben = 1;
+                    s.BWarning = 300;
+                  },
+                  {"{2}, line 3: [programm] clientip=10.9.9.9 is ignored: the administrator's {1} sets it in "
+                   "line 2"}},
+        LayerCase{"DefaultsServeAlone",
+                  {{kAlone, {}}, {kAdmin, {}}, {kUser, {}}, {kDefaults, kShipped}},
+                  3,
+                  [](Settings& s) { s.BWarning = 300; },
+                  {}},
+        LayerCase{"ProgramFoldersFileStaysAlone",
+                  {{kAlone, "[Programm]\nPort=3000\n"},
+                   {kAdmin, "[Programm]\nClientIP=10.0.0.5\n"},
+                   {kDefaults, kShipped}},
+                  0,
+                  [](Settings& s) { s.LTCPPort = 3000; },
+                  {}},
+        LayerCase{
+            "FirstAdministratorFolderWinsOverTheNext",
+            {{kAdmin, "[Programm]\nPort=7001\n"}, {kAdmin, "[Programm]\nPort=7002\ndebug=1\n"}},
+            0,
+            [](Settings& s) {
+              s.LTCPPort = 7001;
+              s.Debug = 1;
+              s.DebugOrLog = true;
+            },
+            {"{1}, line 2: [Programm] Port=7002 is ignored: the administrator's {0} sets it in line 2"}},
+        LayerCase{
+            "WarningsFileByFileEachInLineOrder",
+            {{kAdmin, "[Programm]\nPort=x\nFoo=1\n"}, {kUser, "[Programme]\nPort=1\n[Desktop]\nXPos=y\n"}},
+            0,
+            {},
+            {"{0}, line 2: [Programm] Port=x is no number; the default is used",
+             "{0}, line 3: [Programm] Foo is not a setting of Quotamelder and is ignored",
+             "{1}, line 1: [Programme] is not a section of Quotamelder; its keys are ignored (did you mean "
+             "[Programm]?)",
+             "{1}, line 4: [Desktop] XPos=y is no number; the default is used"}}),
+    [](const testing::TestParamInfo<LayerCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ConfigFolder, ReportNamesTheFileOfEverySettingAndMarksEachFileRead) {
+  const std::string admin = Folder("etc");
+  const std::string user = Folder("home");
+  const std::string shipped = Folder("share");
+  Write(admin + "quotamelder.ini", "[Programm]\nClientIP=10.0.0.5\nIcon-Datei-Gruen=gruen.ico\n");
+  Write(admin + "gruen.ico", "icon");
+  Write(user + "quotamelder.ini", "[Programm]\nPort=99999\n");
+  Write(shipped + "quotamelder.ini", kShipped);
+  const Configuration config = ReadConfiguration(
+      {{Folder("bin"), kAlone}, {admin, kAdmin}, {user, kUser}, {shipped, kDefaults}}, regional_);
+  EXPECT_EQ(FolderOf(config, "Icon-Datei-Gruen"), admin);
+  EXPECT_EQ(FolderOf(config, "Port"), user);
+  const std::string text = ConfigReportText(config);
+  for (const std::string& line :
+       {"  " + admin + "quotamelder.ini  <- read (the administrator's: its keys hold for every user)\n",
+        "  " + user + "quotamelder.ini  <- read (the user's: sets what the administrator left unset)\n",
+        "  " + shipped + "quotamelder.ini  <- read (the package's defaults)\n",
+        "Read: " + admin + "quotamelder.ini, then " + user + "quotamelder.ini, then " + shipped +
+            "quotamelder.ini\n",
+        "  ClientIP         = 10.0.0.5         (" + admin + "quotamelder.ini)\n",
+        "  Port             = 7654             (default, the value in " + user +
+            "quotamelder.ini is refused)\n",
+        "  poorman          = 3.00             (" + shipped + "quotamelder.ini)\n",
+        std::string("  logDatei         =                  (default)\n")}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\nnot in\n" << text;
+  }
 }
 
 using IconFile = ConfigFolder;

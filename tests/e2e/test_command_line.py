@@ -75,6 +75,16 @@ class CommandLine(unittest.TestCase):
                 status, out, _ = self.check_config(f"[Programm]\r\n{line}\r\n")
                 self.assertEqual(status, 1, out)
                 self.assertIn(warning, out)
+        status, out, _ = self.check_config("[Programme]\r\nClientIP=10.0.0.5\r\n")
+        self.assertEqual(status, 1, out)
+        self.assertIn("line 1: [Programme] is not a section of Quotamelder; its keys are ignored (did you mean "
+                      "[Programm]?)\n", out)
+        # Saved in Latin-1: the output stays UTF-8 and says what the bytes would have meant.
+        status, out, _ = self.check_config(b"[Programm]\r\nlogDatei=/tmp/sch\xfcler.log\r\n")
+        self.assertEqual(status, 1, out)
+        self.assertIn("line 2: [Programm] logDatei=/tmp/sch\\xFCler.log is no UTF-8: the file seems saved in another "
+                      "encoding (as Latin-1 it reads /tmp/sch\u00fcler.log); save it as UTF-8\n", out)
+        self.assertRegex(out, r"\n  logDatei += /tmp/sch\\xFCler\.log +\(file\)\n")
         status, out, _ = self.check_config("[Programm]\r\nPort=1\r\n".encode("utf-16"))
         self.assertEqual(status, 1, out)
         self.assertIn("neither a [Programm] nor a [Desktop] section (saved as UTF-16?)", out)
@@ -84,9 +94,11 @@ class CommandLine(unittest.TestCase):
         dirs = [os.path.join(self.folder, name) for name in ("etc", "etc/xdg", "usr/share")]
         status, out, _ = self.run_program("--check-config", XDG_CONFIG_DIRS=":".join(dirs))
         self.assertEqual(status, 1, out)
-        places = [os.path.join(os.path.dirname(harness.PROGRAM), "quotamelder.ini"),
-                  os.path.join(self.folder, ".config", "quotamelder", "quotamelder.ini")]
+        program_folder = os.path.dirname(harness.PROGRAM)
+        places = [os.path.join(program_folder, "quotamelder.ini")]
         places += [os.path.join(folder, "quotamelder", "quotamelder.ini") for folder in dirs]
+        places += [os.path.join(self.folder, ".config", "quotamelder", "quotamelder.ini"),
+                   os.path.join(os.path.dirname(program_folder), "share", "quotamelder", "quotamelder.ini")]
         self.assertEqual([line.strip() for line in out.splitlines()[1:len(places) + 1]], places)
         self.assertIn("No quotamelder.ini found", out)
 

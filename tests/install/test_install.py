@@ -3,7 +3,8 @@
 look for it, both with --prefix and as the package installs it (/usr, staged with DESTDIR);
 the shipped system configuration names every key with its default and passes the check, the
 manual page names every option and key; and the installed program takes its configuration
-from its own folder, the user's and then every folder of XDG_CONFIG_DIRS.
+from its own folder alone, else from every folder of XDG_CONFIG_DIRS, whose keys win, and the
+user's for the keys they leave unset.
 
 Usage: test_install.py CMAKE BUILD_DIR [unittest options]
 """
@@ -176,8 +177,9 @@ class ConfigurationFolders(unittest.TestCase):
         self.folder = folder
 
     def write_config(self, folder, port):
+        """A file that serves this machine, on port unless that is None."""
         with open(os.path.join(folder, "quotamelder.ini"), "w", encoding="utf-8") as file:
-            file.write(f"[Programm]\r\nClientIP=127.0.0.1\r\nPort={port}\r\n")
+            file.write("[Programm]\r\nClientIP=127.0.0.1\r\n" + (f"Port={port}\r\n" if port else ""))
 
     def answering_port(self, ports):
         """Starts the installed program and returns the one of ports where it answers "nop"."""
@@ -201,19 +203,40 @@ class ConfigurationFolders(unittest.TestCase):
         self.assertEqual(process.wait(harness.LIMIT), 0)
         return port
 
-    def test_every_entry_of_xdg_config_dirs_after_the_users_own_folder(self):
+    def test_administrators_folders_in_order_then_the_users_for_what_they_leave_unset(self):
         # As Debian's LXQt session sets it: /etc:/etc/xdg:/usr/share, here below the test's folder.
         etc, share = os.path.join(self.folder, "etc"), os.path.join(self.folder, "share")
         self.env["XDG_CONFIG_DIRS"] = f"{etc}:{self.system}:{share}"
         user = os.path.join(self.env["HOME"], ".config", "quotamelder")
         os.makedirs(user)
         ports = {name: harness.free_port() for name in ("user", "system", "share")}
-        for name, folder in (("system", os.path.join(self.system, "quotamelder")), ("share", os.path.join(share, "quotamelder"))):
+        folders = {"user": user, "system": os.path.join(self.system, "quotamelder"),
+                   "share": os.path.join(share, "quotamelder")}
+        for name, folder in folders.items():
             os.makedirs(folder, exist_ok=True)
             self.write_config(folder, ports[name])
         self.assertEqual(self.answering_port(ports.values()), ports["system"])
-        self.write_config(user, ports["user"])
+        # A folder of the administrator's that leaves the port unset leaves it to the next one.
+        self.write_config(folders["system"], None)
+        self.assertEqual(self.answering_port(ports.values()), ports["share"])
+        os.remove(os.path.join(folders["share"], "quotamelder.ini"))
         self.assertEqual(self.answering_port(ports.values()), ports["user"])
+
+    def test_users_file_of_one_key_keeps_the_administrators_address(self):
+        with open(os.path.join(self.system, "quotamelder", "quotamelder.ini"), "w", encoding="utf-8") as file:
+            file.write("[Programm]\nClientIP=10.0.0.5\n")
+        user = os.path.join(self.env["HOME"], ".config", "quotamelder")
+        os.makedirs(user)
+        with open(os.path.join(user, "quotamelder.ini"), "w", encoding="utf-8") as file:
+            file.write("[Desktop]\nInfo=1\n[Programm]\nClientIP=127.0.0.1\n")
+        done = subprocess.run([os.path.join(self.bin, "quotamelder"), "--check-config"], capture_output=True, text=True,
+                              env=self.env, timeout=harness.LIMIT)
+        admin = os.path.join(self.system, "quotamelder", "quotamelder.ini")
+        self.assertRegex(done.stdout, rf"\n  ClientIP +\= 10\.0\.0\.5 +\({admin}\)\n")
+        self.assertRegex(done.stdout, rf"\n  Info +\= 1 +\({os.path.join(user, 'quotamelder.ini')}\)\n")
+        self.assertIn(f"line 4: [Programm] ClientIP=127.0.0.1 is ignored: the administrator's {admin} sets it in "
+                      "line 2\n", done.stdout)
+        self.assertEqual(done.returncode, 1, done.stdout)
 
     def test_shipped_system_configuration_passes_the_check(self):
         shipped = os.path.join(self.folder, "prefix", "etc", "xdg")
