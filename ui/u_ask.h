@@ -28,7 +28,8 @@ class TAskForm : public QDialog {
   // the dialog is closed, by OK or by the close box, with the typed values in the entries.
   void ShowModal(std::vector<AskEntry>& entries);
 
-  QPushButton Button1;
+  QPushButton Button1;  // "OK"
+  // An entry's prompt and edit, counted from 1 like the entries' lines; 0 stays empty.
   std::array<QLabel*, TRPCCall::kMaxAsk + 1> LabelCtrl{};
   std::array<QLineEdit*, TRPCCall::kMaxAsk + 1> EditCtrl{};
 

@@ -42,14 +42,14 @@ class TDebugForm : public QWidget {
   // One new last entry of Memo1; CR LF inside starts a new line.
   void Append(std::string_view text);
 
-  QLineEdit* Edit1;
-  QLineEdit* Edit2;
-  QLineEdit* Edit3;
-  QLineEdit* Edit4;
-  QPlainTextEdit* Memo1;
+  QLineEdit* Edit1;       // a text for "StrToBase64"
+  QLineEdit* Edit2;       // its Base64
+  QLineEdit* Edit3;       // a Base64 text for "Base64ToStr"
+  QLineEdit* Edit4;       // its decoded text
+  QPlainTextEdit* Memo1;  // the log's lines and what the buttons show
   // The buttons Button1 to Button14 go by their object names; each runs its ButtonNClick.
-  QLabel* Label1;
-  QLabel* Label2;
+  QLabel* Label1;  // "DefClientIP:"
+  QLabel* Label2;  // the print server's address as now served
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -61,20 +61,20 @@ class TDebugForm : public QWidget {
   void ShowClientIP();
 
   void FormShow();
-  void Button1Click();
-  void Button2Click();
-  void Button3Click();
-  void Button4Click();
-  void Button5Click();
-  void Button6Click();
-  void Button7Click();
-  void Button8Click();
-  void Button9Click();
-  void Button10Click();
-  void Button11Click();
-  void Button12Click();
-  void Button13Click();
-  void Button14Click();
+  void Button1Click();   // "StrToBase64"
+  void Button2Click();   // "Base64ToStr"
+  void Button3Click();   // "Memo Clear"
+  void Button4Click();   // "zeige Konfig-Datei"
+  void Button5Click();   // "zeige Balance-Datei"
+  void Button6Click();   // "Gelb": the yellow light in the tray
+  void Button7Click();   // "Rot"
+  void Button8Click();   // "Grün"
+  void Button9Click();   // "IconFont": the desktop's text colour and the window colours
+  void Button10Click();  // "Show about"
+  void Button11Click();  // "zeige Konfiguration": the settings as read
+  void Button12Click();  // "setze Balance-Daten": the balance file read again
+  void Button13Click();  // "Ändere DefClientIP"
+  void Button14Click();  // "Bestimme IP": the workstation's own address
 
   Settings& settings_;
   QuotaTracker& quota_;

@@ -29,9 +29,9 @@ class TDForm : public QWidget {
   // The two lower lines follow DruckQuota; also while the window is hidden.
   void RefreshQuota();
 
-  QLabel Label1;
-  QLabel Label3;
-  QLabel Label2;
+  QLabel Label1;  // top line, "Ihr aktuelles Druckkontingent:"
+  QLabel Label3;  // middle line, the amount: "beträgt 12,34"
+  QLabel Label2;  // bottom line, the unit: "Guthabeneinheiten"
 
  protected:
   void showEvent(QShowEvent* event) override;

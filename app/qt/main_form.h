@@ -99,17 +99,17 @@ class TMainForm1 : public QWidget, public QuotaView, public DispatcherHost {
   UserDialogs* dialogs_ = nullptr;
   TDebugForm* debugForm_ = nullptr;
 
-  QLabel Label1;
-  QLabel Label2;
-  QMenu PopupMenu1;
+  QLabel Label1;     // "Druck-", the indicator's upper line
+  QLabel Label2;     // "Quota", its lower line
+  QMenu PopupMenu1;  // the tray menu
   // The balance, first in the menu: some trays show no tooltip and open the menu on a click.
   QAction* MenuItemGuthaben = nullptr;
-  QAction* MenuItem1 = nullptr;
-  QAction* MenuItem2 = nullptr;
-  QAction* MenuItem3 = nullptr;
-  QAction* MenuItem4 = nullptr;
-  QAction* MenuItem5 = nullptr;
-  QTimer Timer1;
+  QAction* MenuItem1 = nullptr;  // "Über Quotamelder": the about box
+  QAction* MenuItem2 = nullptr;  // "Beenden", debug mode only
+  QAction* MenuItem3 = nullptr;  // "Debug Window", debug mode only
+  QAction* MenuItem4 = nullptr;  // "Desktop Info": the desktop window on and off, with Menue=1
+  QAction* MenuItem5 = nullptr;  // "MainFormVisible": the indicator window, never shown in the menu
+  QTimer Timer1;                 // debug or log mode: shortly after start, the start-up warnings into the log
   // Runs while the desktop window stands in for a missing tray.
   QTimer trayWatch_;
   TrayLights* tray_ = nullptr;
