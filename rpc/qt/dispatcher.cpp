@@ -75,10 +75,10 @@ bool Dispatcher::LTCPComponent1Check(const std::string& peerIP) {
   return false;
 }
 
-void Dispatcher::LTCPComponent1Accept(Connection* aSocket) {
-  const std::string& peer = aSocket->PeerAddress();
+void Dispatcher::LTCPComponent1Accept(Connection* connection) {
+  const std::string& peer = connection->PeerAddress();
   if (settings_.DebugOrLog) LogLine("Accept, Adresse: " + peer);
-  TRPCCall& call = aSocket->Call();
+  TRPCCall& call = connection->Call();
   call.PeerIP = peer;
   call.PeerAccepted = true;
 }
@@ -97,47 +97,47 @@ void Dispatcher::ScheduleRefusedCounts() {
   refusedCounts_.start(std::max(wait, std::chrono::milliseconds(0)));
 }
 
-void Dispatcher::LTCPComponent1Receive(Connection* aSocket, std::string_view block) {
+void Dispatcher::LTCPComponent1Receive(Connection* connection, std::string_view block) {
   if (block.empty()) {
     LogLine("Warning: Received mit a.Socket.GetMessage aber a=0 !!!\r\n");
     return;
   }
-  TRPCCall& call = aSocket->Call();
+  TRPCCall& call = connection->Call();
   if (settings_.DebugOrLog) {
     std::string line = "Received: " + std::string(kCrLf) + "{";
     line.append(block);
     line += "}";
     LogLine(line);
   }
-  const RequestBytes& request = aSocket->Request();
+  const RequestBytes& request = connection->Request();
   if (!call.ReceiveMessage(request.Bytes(), request.Frame())) {
     LogLine("Datenfehler bei TCP-Receive");
     // The refusal is final: whatever else the peer sends is neither read nor logged.
-    aSocket->Abort();
+    connection->Abort();
     return;
   }
   if (!call.CallDecoded) return;
-  aSocket->HoldOpen();
+  connection->HoldOpen();
   // nop and quitApplication are answered at once; the two with a dialog wait their turn.
   switch (call.Method) {
     case RpcMethod::Nop:
-      Answer(*aSocket);
+      Answer(*connection);
       return;
     case RpcMethod::QuitApplication:
-      Answer(*aSocket);
+      Answer(*connection);
       host_.CloseMainWindow();
       return;
     case RpcMethod::ShowDialog:
-      Queue(aSocket, &Dispatcher::ShowDialog);
+      Queue(connection, &Dispatcher::ShowDialog);
       return;
     case RpcMethod::AskDatas:
-      Queue(aSocket, &Dispatcher::AskDatas);
+      Queue(connection, &Dispatcher::AskDatas);
       return;
     case RpcMethod::Unknown:
       break;
   }
   // Only the four methods decode; should another ever do, it must not stay held open.
-  aSocket->Disconnect();
+  connection->Disconnect();
 }
 
 void Dispatcher::LTCPComponent1Error(const QString& msg, Connection*) {
@@ -162,9 +162,8 @@ void Dispatcher::Answer(Connection& connection) {
   connection.Disconnect();
 }
 
-void Dispatcher::Queue(Connection* aSocket, Serve serve) {
+void Dispatcher::Queue(const QPointer<Connection>& connection, Serve serve) {
   // Carried out from the event loop: a dialog's modal loop must never run inside readyRead.
-  const QPointer<Connection> connection(aSocket);
   QMetaObject::invokeMethod(
       this,
       [this, connection, serve] {

@@ -57,11 +57,11 @@ class Dispatcher : public QObject {
   // A refused peer leaves at most a few lines a minute (see RefusedPeerLog).
   bool LTCPComponent1Check(const std::string& peerIP);
   // An accepted peer that passed the check.
-  void LTCPComponent1Accept(Connection* aSocket);
-  // block: what one read has brought, at the end of aSocket->Request().
-  void LTCPComponent1Receive(Connection* aSocket, std::string_view block);
-  void LTCPComponent1Error(const QString& msg, Connection* aSocket);
-  void LTCPComponent1Disconnect(Connection* aSocket);
+  void LTCPComponent1Accept(Connection* connection);
+  // block: what one read has brought, at the end of connection->Request().
+  void LTCPComponent1Receive(Connection* connection, std::string_view block);
+  void LTCPComponent1Error(const QString& msg, Connection* connection);
+  void LTCPComponent1Disconnect(Connection* connection);
 
  private:
   // "showDialog" or "askDatas": false when the dispatcher was destroyed while the dialog was open.
@@ -74,7 +74,7 @@ class Dispatcher : public QObject {
   // "nop" and "quitApplication".
   void Answer(Connection& connection);
   // A call with a dialog waits its turn, from the event loop.
-  void Queue(Connection* aSocket, Serve serve);
+  void Queue(const QPointer<Connection>& connection, Serve serve);
   void ServeDialogs();
   // "showDialog": the first-message step and the balance, then the message or the confirmation.
   bool ShowDialog(const QPointer<Connection>& connection);
