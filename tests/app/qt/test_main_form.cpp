@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "app/qt/main_form.h"
-#include "tests/rpc/qt/scripted_dialogs.h"
+#include "tests/support/qt/scripted_dialogs.h"
 #include "ui/colors.h"
 #include "ui/u_debug.h"
 #include "ui/u_desktop.h"

@@ -5,8 +5,8 @@
 #include <QtTest>
 #include <memory>
 
-#include "tests/rpc/qt/dispatcher_bench.h"
 #include "tests/support/print_server_client.h"
+#include "tests/support/qt/dispatcher_fixture.h"
 #include "tests/support/xmlrpc_bodies.h"
 
 Q_DECLARE_METATYPE(qm::UserDialogs::Answer)
@@ -39,7 +39,7 @@ class TestDialogs : public QObject {
 
  private Q_SLOTS:
   void messageIsAnsweredAfterTheBoxCloses() {
-    Bench bench;
+    DispatcherFixture bench;
     QVERIFY(bench.listening);
     std::unique_ptr<PrintServerCall> call;
     bool repliedWhileOpen = true;
@@ -85,7 +85,7 @@ class TestDialogs : public QObject {
     QFETCH(QByteArray, reply);
     QFETCH(QByteArray, logLine);
     QFETCH(bool, costTaken);
-    Bench bench;
+    DispatcherFixture bench;
     QVERIFY(bench.listening);
     bench.settings.AlleErlauben = alleErlauben ? 1 : 0;
     bench.dialogs.Script(ScriptedDialogs::Answering(answer));
@@ -115,7 +115,7 @@ class TestDialogs : public QObject {
   }
 
   void yesToAllAnswersLaterConfirmationsAtOnce() {
-    Bench bench;
+    DispatcherFixture bench;
     QVERIFY(bench.listening);
     bench.settings.AlleErlauben = 1;
     bench.dialogs.Script(ScriptedDialogs::Answering(UserDialogs::Answer::YesToAll));
@@ -140,7 +140,7 @@ class TestDialogs : public QObject {
   }
 
   void askDatasRepliesWithTheTypedValues() {
-    Bench bench;
+    DispatcherFixture bench;
     QVERIFY(bench.listening);
     const std::string password = "g3heim&<Wort>";
     bench.dialogs.Script(ScriptedDialogs::Typing({{"username", "anna"}, {"password", password}}));
@@ -175,7 +175,7 @@ class TestDialogs : public QObject {
   }
 
   void replyLargerThanTheSocketTakesAtOnceArrivesWhole() {
-    Bench bench;
+    DispatcherFixture bench;
     QVERIFY(bench.listening);
     // Far beyond what the kernel takes in one send: the rest must follow as the peer reads.
     const std::string typed(24 * 1024 * 1024, 'x');
@@ -191,7 +191,7 @@ class TestDialogs : public QObject {
   }
 
   void callsWaitForTheOpenDialogInArrivalOrder() {
-    Bench bench;
+    DispatcherFixture bench;
     QVERIFY(bench.listening);
     std::unique_ptr<PrintServerCall> second;
     std::unique_ptr<PrintServerCall> third;
@@ -226,7 +226,7 @@ class TestDialogs : public QObject {
   }
 
   void nopIsAnsweredWhileADialogIsOpen() {
-    Bench bench;
+    DispatcherFixture bench;
     QVERIFY(bench.listening);
     std::unique_ptr<PrintServerCall> nop;
     bench.dialogs.Script(ScriptedDialogs::Held(UserDialogs::Answer::None, [&] {
@@ -241,7 +241,7 @@ class TestDialogs : public QObject {
   }
 
   void waitingCallWhosePeerHasGoneIsDropped() {
-    Bench bench;
+    DispatcherFixture bench;
     QVERIFY(bench.listening);
     std::unique_ptr<PrintServerCall> gone;
     bool hungUp = false;
@@ -266,7 +266,7 @@ class TestDialogs : public QObject {
   }
 
   void callsBeingServedKeepTheirSlotsAtTheLimit() {
-    Bench bench(std::chrono::milliseconds(20000));
+    DispatcherFixture bench(std::chrono::milliseconds(20000));
     QVERIFY(bench.listening);
     std::vector<std::unique_ptr<PrintServerCall>> waiting;
     std::unique_ptr<PrintServerCall> beyond;
@@ -293,7 +293,7 @@ class TestDialogs : public QObject {
   }
 
   void bytesAfterADecodedCallAreDroppedUnlogged() {
-    Bench bench;
+    DispatcherFixture bench;
     QVERIFY(bench.listening);
     std::unique_ptr<PrintServerCall> call;
     QElapsedTimer sinceSent;
@@ -327,7 +327,7 @@ class TestDialogs : public QObject {
     QFETCH(bool, resets);
     QFETCH(UserDialogs::Answer, answer);
     QFETCH(bool, answered);
-    Bench bench;
+    DispatcherFixture bench;
     QVERIFY(bench.listening);
     bench.settings.AlleErlauben = 1;
     std::unique_ptr<PrintServerCall> call;
@@ -373,7 +373,7 @@ class TestDialogs : public QObject {
     QFETCH(QByteArray, body);
     QFETCH(bool, byQuitCall);
     QFETCH(bool, destroy);
-    Bench bench;
+    DispatcherFixture bench;
     QVERIFY(bench.listening);
     bench.host.onClose = [&] { bench.dispatcher->Shutdown(); };
     std::unique_ptr<PrintServerCall> waiting;

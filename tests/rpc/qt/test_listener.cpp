@@ -5,8 +5,8 @@
 #include <QtTest>
 #include <memory>
 
-#include "tests/rpc/qt/dispatcher_bench.h"
 #include "tests/support/print_server_client.h"
+#include "tests/support/qt/dispatcher_fixture.h"
 #include "tests/support/xmlrpc_bodies.h"
 
 Q_DECLARE_METATYPE(qm::test::Framing)
@@ -42,7 +42,7 @@ class TestListener : public QObject {
     QFETCH(Framing, framing);
     QFETCH(QString, source);
     QFETCH(QString, defClientIP);
-    Bench bench;
+    DispatcherFixture bench;
     QVERIFY(bench.listening);
     bench.settings.DefClientIP = defClientIP.toStdString();
     CallOptions options;
@@ -61,7 +61,7 @@ class TestListener : public QObject {
   }
 
   void quitApplicationIsAnsweredBeforeTheClose() {
-    Bench bench;
+    DispatcherFixture bench;
     QVERIFY(bench.listening);
     PrintServerCall call(bench.port, QuitApplicationBody());
     bool answeredFirst = false;
@@ -81,7 +81,7 @@ class TestListener : public QObject {
   }
 
   void refusedPeerGetsNothingAndChangesNothing() {
-    Bench bench;
+    DispatcherFixture bench;
     QVERIFY(bench.listening);
     CallOptions options;
     options.source = "127.0.0.2";
@@ -130,7 +130,7 @@ class TestListener : public QObject {
   void failingRequestLeavesOnlyItsOwnConnectionUnanswered() {
     QFETCH(QByteArray, header);
     QFETCH(QByteArray, body);
-    Bench bench;
+    DispatcherFixture bench;
     QVERIFY(bench.listening);
     PrintServerCall bad(bench.port, PrintServerCall::Raw{header.toStdString(), body.toStdString()});
     QTRY_VERIFY_WITH_TIMEOUT(bench.Has("Datenfehler bei TCP-Receive"), kLimitMs);
@@ -151,7 +151,7 @@ class TestListener : public QObject {
   void idleConnectionIsClosedWithoutReply() {
     QFETCH(QByteArray, header);
     constexpr std::chrono::milliseconds kIdle{200};
-    Bench bench(kIdle);
+    DispatcherFixture bench(kIdle);
     QVERIFY(bench.listening);
     QElapsedTimer clock;
     clock.start();
@@ -165,7 +165,7 @@ class TestListener : public QObject {
   }
 
   void aWaitingConnectionMakesRoomBeyondTheLimit() {
-    Bench bench(std::chrono::milliseconds(20000));
+    DispatcherFixture bench(std::chrono::milliseconds(20000));
     QVERIFY(bench.listening);
     // The oldest has sent its header, the next oldest nothing; the rest nothing either.
     const std::string header = RequestHeader("127.0.0.1", bench.port, NopBody().size());
@@ -195,7 +195,7 @@ class TestListener : public QObject {
   void portInUseIsReportedWithTheMessageBox() {
     QTcpServer holder;
     QVERIFY(holder.listen(QHostAddress::AnyIPv4, 0));
-    Bench bench(std::chrono::milliseconds(200), false);
+    DispatcherFixture bench(std::chrono::milliseconds(200), false);
     bench.dialogs.Script(ScriptedDialogs::Answering(UserDialogs::Answer::None));
     QVERIFY(!bench.dispatcher->Listen(holder.serverPort()));
     QCOMPARE(bench.dispatcher->Port(), holder.serverPort());

@@ -15,8 +15,8 @@
 #include "quota/quota_tracker.h"
 #include "rpc/dispatcher_host.h"
 #include "rpc/qt/dispatcher.h"
-#include "tests/rpc/qt/scripted_dialogs.h"
 #include "tests/support/print_server_client.h"
+#include "tests/support/qt/scripted_dialogs.h"
 
 namespace qm::test {
 
@@ -48,8 +48,9 @@ class FakeHost : public DispatcherHost, public QuotaView {
 };
 
 // A dispatcher listening on a free loopback port, with the log's window lines captured.
-struct Bench {
-  explicit Bench(std::chrono::milliseconds idleLimit = std::chrono::milliseconds(200), bool listen = true) {
+struct DispatcherFixture {
+  explicit DispatcherFixture(std::chrono::milliseconds idleLimit = std::chrono::milliseconds(200),
+                             bool listen = true) {
     settings.DefClientIP = "127.0.0.1";
     settings.Debug = 1;
     settings.DebugOrLog = true;

@@ -1,4 +1,4 @@
-#include "tests/rpc/qt/scripted_dialogs.h"
+#include "tests/support/qt/scripted_dialogs.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
