@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """`cmake --install` of a build: every file where the desktop, the icon theme and Debian
 look for it, both with --prefix and as the package installs it (/usr, staged with DESTDIR);
-the shipped system configuration names every key with its default and passes the check, the
+the package's defaults name every key with its default and pass the check, no file stands
+where the administrator's goes, the
 manual page names every option and key; and the installed program takes its configuration
 from its own folder alone, else from every folder of XDG_CONFIG_DIRS, whose keys win, and the
 user's for the keys they leave unset.
@@ -103,7 +104,9 @@ class Layout(unittest.TestCase):
                 docs = path(data_root, "share", "doc", "quotamelder")
                 for name in ("README.md", "liesmich", "copyright", "changelog.gz"):
                     self.assertTrue(os.path.isfile(os.path.join(docs, name)), name)
-                self.assertTrue(os.path.isfile(path(sysconf, "xdg", "quotamelder", "quotamelder.ini")))
+                self.assertTrue(os.path.isfile(path(data_root, "share", "quotamelder", "quotamelder.ini")))
+                # The administrator's file is written at installation, never shipped.
+                self.assertFalse(os.path.exists(path(sysconf, "xdg", "quotamelder")))
                 self.assertTrue(os.path.isfile(path(data_root, "share", "man", "man1", "quotamelder.1.gz")))
 
     def test_desktop_entries_pass_the_validator(self):
@@ -118,9 +121,9 @@ class Layout(unittest.TestCase):
                 problems = [line for line in done.stdout.splitlines() if " error: " in line or " warning: " in line]
                 self.assertEqual((done.returncode, problems), (0, []), done.stdout)
 
-    def test_system_configuration_names_every_key_with_its_default(self):
-        root, _, sysconf = self.layouts()["package"]
-        with open(os.path.join(root, sysconf, "xdg", "quotamelder", "quotamelder.ini"), encoding="utf-8") as file:
+    def test_package_defaults_name_every_key_with_its_default(self):
+        root, data_root, _ = self.layouts()["package"]
+        with open(os.path.join(root, data_root, "share", "quotamelder", "quotamelder.ini"), encoding="utf-8") as file:
             lines = [line.strip() for line in file]
         # This workstation only, and no log file that a fresh install would write.
         self.assertIn("ClientIP=127.0.0.1", lines)
@@ -238,12 +241,13 @@ class ConfigurationFolders(unittest.TestCase):
                       "line 2\n", done.stdout)
         self.assertEqual(done.returncode, 1, done.stdout)
 
-    def test_shipped_system_configuration_passes_the_check(self):
-        shipped = os.path.join(self.folder, "prefix", "etc", "xdg")
+    def test_package_defaults_are_read_last_and_pass_the_check(self):
+        defaults = os.path.join(self.folder, "prefix", "share", "quotamelder", "quotamelder.ini")
         done = subprocess.run([os.path.join(self.bin, "quotamelder"), "--check-config"], capture_output=True, text=True,
-                              env=dict(self.env, XDG_CONFIG_DIRS=shipped), timeout=harness.LIMIT)
+                              env=self.env, timeout=harness.LIMIT)
         self.assertEqual(done.returncode, 0, done.stdout)
-        self.assertIn(os.path.join(shipped, "quotamelder", "quotamelder.ini") + "  <- read", done.stdout)
+        self.assertIn(f"  {defaults}  <- read (the package's defaults)\n", done.stdout)
+        self.assertRegex(done.stdout, rf"\n  ClientIP +\= 127\.0\.0\.1 +\(file\)\n")
 
     def test_own_folder_first_then_the_system_configuration(self):
         own, system = harness.free_port(), harness.free_port()
