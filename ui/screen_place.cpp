@@ -22,9 +22,16 @@ QRect LandingArea(const QWidget& window) {
   return (landing ? landing : window.screen())->availableGeometry();
 }
 
+QSize OuterSize(const QWidget& window) {
+  // More than the title bar and frame of the usual window managers take, at any scale.
+  constexpr QSize kFrameAllowance(16, 48);
+  const QSize outer = window.frameGeometry().size();
+  return outer != window.size() ? outer : window.size() + kFrameAllowance;
+}
+
 void KeepInLandingArea(QWidget& window) {
   const QRect area = LandingArea(window);
-  const QSize frame = window.frameGeometry().size();
+  const QSize frame = OuterSize(window);
   const WindowPlace place = InsideArea({window.x(), window.y()}, frame.width(), frame.height(),
                                        {area.left(), area.top(), area.width(), area.height()});
   window.move(place.Left, place.Top);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRect>
+#include <QSize>
 #include <cstdint>
 
 class QWidget;
@@ -16,7 +17,11 @@ void PlaceInWorkArea(QWidget& window, std::int32_t xPos, std::int32_t yPos);
 // or of the window's own screen when that corner is on none.
 QRect LandingArea(const QWidget& window);
 
-// Moves the window just enough to lie wholly inside its LandingArea.
+// The window's outer size, its frame and title bar included; before the window system has told
+// their size (before the first showing), the size with room for them.
+QSize OuterSize(const QWidget& window);
+
+// Moves the window just enough to lie wholly inside its LandingArea, frame and title bar included.
 void KeepInLandingArea(QWidget& window);
 
 }  // namespace qm

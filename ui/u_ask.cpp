@@ -1,6 +1,8 @@
 #include "ui/u_ask.h"
 
 #include <QKeyEvent>
+#include <QScrollBar>
+#include <QStyle>
 #include <algorithm>
 
 #include "quota/qt/dialog_run.h"
@@ -13,29 +15,47 @@ namespace {
 constexpr int kLabelLeft = 10;
 constexpr int kEditLeft = 100;
 constexpr int kButtonLeft = 192;
+constexpr int kLinePitch = 25;
 // The prompts' column as designed: from the labels' left edge to the edits'.
 constexpr int kPromptColumn = kEditLeft - kLabelLeft;
 // More than any screen shows in one line; keeps measuring a huge prompt cheap.
 constexpr qsizetype kMaxPromptChars = 1000;
+// Below lines that scroll: OK with 8 pixels above and below it.
+constexpr int kButtonRow = 8 + 25 + 8;
 
-int LabelTop(int i) { return 25 * (i - 1) + 12; }
-int EditTop(int i) { return 25 * (i - 1) + 8; }
+int LabelTop(int i) { return kLinePitch * (i - 1) + 12; }
+int EditTop(int i) { return kLinePitch * (i - 1) + 8; }
+
+// Both ends of a prompt longer than that: its middle is shortened on the screen anyway.
+QString Capped(const QString& prompt) {
+  if (prompt.size() <= kMaxPromptChars) return prompt;
+  return prompt.left(kMaxPromptChars / 2) + QChar(0x2026) + prompt.right(kMaxPromptChars / 2 - 1);
+}
 
 // A label with a buddy reads "&" as the mark of a shortcut key; the prompt shows it as it is.
 QString WithoutShortcut(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
 
 }  // namespace
 
-TAskForm::TAskForm(Log& log) : Button1(QStringLiteral("OK"), this), log_(log) {
+TAskForm::TAskForm(Log& log) : Button1(QStringLiteral("OK"), this), Lines(this), log_(log) {
   setWindowTitle(QStringLiteral("Bitte Daten eingeben"));
   // Placed once; later shows find the dialog where the user left it.
   move(730, 164);
   resize(kClientWidth, 240);
   Button1.setGeometry(kButtonLeft, 8, 75, 25);
-  // Neither Enter nor Escape may end the dialog; only a click on OK or the close box.
+  // Neither Enter nor Escape may end the dialog; only a click on OK, Return in the last entry
+  // or the close box.
   Button1.setAutoDefault(false);
   Button1.setDefault(false);
   connect(&Button1, &QPushButton::clicked, this, &QDialog::accept);
+  // Without a frame of its own the lines keep their designed places in the dialog.
+  Lines.setFrameShape(QFrame::NoFrame);
+  Lines.setFocusPolicy(Qt::NoFocus);
+  Lines.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Lines.setWidgetResizable(false);
+  Lines.setWidget(new QWidget);
+  Lines.widget()->setAutoFillBackground(false);
+  Lines.viewport()->setAutoFillBackground(false);
 }
 
 void TAskForm::ShowModal(std::vector<AskEntry>& entries) {
@@ -53,13 +73,15 @@ void TAskForm::FormShow() {
   const std::size_t askAnz = entries_ ? entries_->size() : 0;
   log_.DebugLine("... Starte AskForm.FormShow  mit   RPC.AskAnz = " + std::to_string(askAnz));
   linesBuilt_ = static_cast<int>(std::min<std::size_t>(askAnz, TRPCCall::kMaxAsk));
+  QWidget* lines = Lines.widget();
+  QWidget* previous = nullptr;
   for (int i = 1; i <= linesBuilt_; ++i) {
     const AskEntry& entry = (*entries_)[i - 1];
-    auto* label = new QLabel(this);
+    auto* label = new QLabel(lines);
     label->setTextFormat(Qt::PlainText);
     LabelCtrl[i] = label;
 
-    auto* edit = new QLineEdit(this);
+    auto* edit = new QLineEdit(lines);
     // Masked before it holds the value, so that not even the first text is told in the clear.
     if (entry.masked) {
       edit->setEchoMode(QLineEdit::Password);
@@ -70,29 +92,44 @@ void TAskForm::FormShow() {
     EditCtrl[i] = edit;
     // The buddy makes the prompt the edit's name for screen readers.
     label->setBuddy(edit);
+    connect(edit, &QLineEdit::returnPressed, this, [this, i] { ReturnIn(i); });
+    // What is typed at once goes into the first entry; Tab runs down the entries, then to OK.
+    if (previous != nullptr) setTabOrder(previous, edit);
+    previous = edit;
   }
+  if (previous != nullptr) setTabOrder(previous, &Button1);
   LayOutLines();
   linesShown_ = true;
   KeepInLandingArea(*this);
+  // Given as Tab gives it: the value selected, as in every entry that Tab or Return reaches.
+  (linesBuilt_ > 0 ? static_cast<QWidget*>(EditCtrl[1]) : &Button1)->setFocus(Qt::TabFocusReason);
   raise();
   activateWindow();
   log_.DebugLine("... Beende AskForm.FormShow");
 }
 
 void TAskForm::LayOutLines() {
+  const QRect area = LandingArea(*this);
+  const int frame = OuterSize(*this).height() - height();
+  const int linesHeight = kLinePitch * linesBuilt_ + kLinePitch;
+  const bool scrolls = linesHeight > area.height() - frame;
+  const int bar = scrolls ? style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &Lines) : 0;
   // As wide as the widest prompt, so that no edit covers one; never so wide that OK leaves the screen.
-  const int widestShown =
-      std::max(kPromptColumn, LandingArea(*this).width() - (kClientWidth - kPromptColumn));
+  const int widestShown = std::max(kPromptColumn, area.width() - (kClientWidth - kPromptColumn) - bar);
   int column = kPromptColumn;
   for (int i = 1; i <= linesBuilt_; ++i) {
     QLabel& label = *LabelCtrl[i];
-    const QString prompt = QString::fromStdString((*entries_)[i - 1].label).left(kMaxPromptChars);
+    const QString prompt = Capped(QString::fromStdString((*entries_)[i - 1].label));
+    // Measured in the font the label will be drawn in.
+    label.ensurePolished();
     label.setText(WithoutShortcut(prompt));
     label.adjustSize();
     if (label.width() > widestShown) {
-      label.setText(WithoutShortcut(label.fontMetrics().elidedText(prompt, Qt::ElideRight, widestShown)));
+      // Shortened in the middle: prompts that differ only at their ends ("... Nummer 17") stay apart.
+      label.setText(WithoutShortcut(label.fontMetrics().elidedText(prompt, Qt::ElideMiddle, widestShown)));
       label.adjustSize();
       label.setToolTip(prompt);
+      label.setAccessibleName(prompt);
       EditCtrl[i]->setAccessibleName(prompt);
     }
     column = std::max(column, std::min(label.width(), widestShown));
@@ -104,8 +141,31 @@ void TAskForm::LayOutLines() {
     EditCtrl[i]->setGeometry(kEditLeft + shift, EditTop(i), 80, 23);
     EditCtrl[i]->show();
   }
-  Button1.setGeometry(kButtonLeft + shift, 8, 75, 25);
-  resize(kClientWidth + shift, 25 * linesBuilt_ + 25);
+  const int linesWidth = kButtonLeft + shift;
+  Lines.widget()->resize(linesWidth, linesHeight);
+  const int width = kClientWidth + shift + bar;
+  if (scrolls) {
+    // Taller than the screen: the lines scroll, and OK stays in reach below them.
+    const int height = area.height() - frame;
+    Lines.setGeometry(0, 0, linesWidth + bar, height - kButtonRow);
+    Button1.setGeometry(width - (kClientWidth - kButtonLeft), height - kButtonRow + 8, 75, 25);
+    resize(width, height);
+  } else {
+    Lines.setGeometry(0, 0, linesWidth, linesHeight);
+    Button1.setGeometry(kButtonLeft + shift, 8, 75, 25);
+    resize(width, linesHeight);
+  }
+  Lines.verticalScrollBar()->setValue(0);
+}
+
+void TAskForm::ReturnIn(int i) {
+  if (i >= linesBuilt_) {
+    accept();
+    return;
+  }
+  // As Tab would: the next entry, its value selected, scrolled into view.
+  EditCtrl[i + 1]->setFocus(Qt::TabFocusReason);
+  Lines.ensureWidgetVisible(EditCtrl[i + 1]);
 }
 
 void TAskForm::FormClose() {

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <array>
 #include <string>
 #include <vector>
@@ -32,6 +33,8 @@ class TAskForm : public QDialog {
   // An entry's prompt and edit, counted from 1 like the entries' lines; 0 stays empty.
   std::array<QLabel*, TRPCCall::kMaxAsk + 1> LabelCtrl{};
   std::array<QLineEdit*, TRPCCall::kMaxAsk + 1> EditCtrl{};
+  // The lines stand in it; it scrolls them only when they are taller than the screen.
+  QScrollArea Lines;
 
   void done(int result) override;
 
@@ -42,8 +45,11 @@ class TAskForm : public QDialog {
  private:
   void FormShow();
   void FormClose();
-  // Places the lines built, the OK button and the dialog's size for the widest prompt.
+  // Places the lines built, the OK button and the dialog's size for the widest prompt and
+  // the height of the screen.
   void LayOutLines();
+  // Return in entry i: the next entry, or OK after the last.
+  void ReturnIn(int i);
 
   Log& log_;
   std::vector<AskEntry>* entries_ = nullptr;

@@ -355,6 +355,13 @@ class Display:
                                      capture_output=True, text=True, timeout=LIMIT).stdout.split())
         return tuple(int(values[key]) for key in ("X", "Y", "WIDTH", "HEIGHT"))
 
+    def frame(self, window):
+        """The window's outer rectangle with the window manager's frame (_NET_FRAME_EXTENTS)."""
+        x, y, width, height = self.geometry(window)
+        extents = wait_for("the frame's extents", lambda: self.atoms(window, "_NET_FRAME_EXTENTS"))
+        left, right, top, bottom = (int(value) for value in extents)
+        return x - left, y - top, width + left + right, height + top + bottom
+
     def pixels(self, x, y, width, height):
         """The screen's RGB triples in the rectangle, row by row."""
         ppm = subprocess.run(["import", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}", "+repage",

@@ -55,8 +55,9 @@ class ScreenReader(unittest.TestCase):
         self.assertNotIn(PREFILLED, self.reader.text(password))
         self.assertLessEqual(self.reader.character_count(password), len(PREFILLED))
 
-        # Tab order: OK, the user's edit, the password edit. Typing replaces the selected value.
-        self.display.press(form, "Tab", "Tab")
+        # Tab order: the user's edit, which has the keyboard first, the password edit, OK.
+        # Typing replaces the selected value.
+        self.display.press(form, "Tab")
         self.display.type(form, TYPED)
         self.display.press(form, "shift+Tab")
         self.display.type(form, "x")

@@ -10,6 +10,7 @@ import harness
 from harness import on_screen, wait_for
 
 DEBUG = "Debug  -  Version " + harness.VERSION
+ASK = "Bitte Daten eingeben"
 SKIP_STATES = {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}
 
 
@@ -38,6 +39,47 @@ class Desktop(unittest.TestCase):
         left, top, area_width, _ = display.work_area()
         self.assertGreater(top, 0)
         self.assertEqual((x + width, y), (left + area_width - 10, top + 10))
+
+
+    def test_what_is_typed_at_once_goes_into_the_first_entry(self):
+        display, program = on_screen(self, desktop=True)
+        pending = program.call_later("askDatas", entries=[("Benutzer:", "username", ""),
+                                                          ("Kennwort:", "password", ""),
+                                                          ("Kostenstelle:", "kst", "4711")])
+        form = display.window(ASK, program.pid)
+        # As the student does it: the window manager gives the new dialog the keyboard, no click.
+        wait_for("the dialog to have the keyboard", lambda: display.xdotool("getactivewindow") == [form])
+        display.xdotool("type", "--delay", "20", "jmueller")
+        display.xdotool("key", "Return")
+        display.xdotool("type", "--delay", "20", "geh eim")
+        display.xdotool("key", "Return")
+        display.xdotool("type", "--delay", "20", "0815")
+        self.assertFalse(pending.done(), "answered before Return in the last entry")
+        display.xdotool("key", "Return")  # in the last entry: OK
+        self.assertEqual(pending.result(),
+                         {"isValid": True, "username": "jmueller", "password": "geh eim", "kst": "0815"})
+
+    def test_the_largest_call_fits_the_screen_and_every_entry_is_in_reach_of_the_mouse(self):
+        entries = [(f"Nummer {i}", f"n{i}", "") for i in range(1, 101)]
+        for scale in (1, 2):
+            with self.subTest(scale=scale):
+                display, program = on_screen(self, desktop=True, size=(1280, 800), scale=scale)
+                pending = program.call_later("askDatas", entries=entries)
+                form = display.window(ASK, program.pid)
+                left, top, width, height = display.frame(form)
+                area_left, area_top, area_width, area_height = display.work_area()
+                self.assertTrue(area_left <= left and left + width <= area_left + area_width
+                                and area_top <= top and top + height <= area_top + area_height,
+                                ((left, top, width, height), display.work_area()))
+                # The wheel over the lines scrolls them to the last entry, which stands above OK.
+                _, _, width, height = display.geometry(form)
+                display.click(form, 40 * scale, 40 * scale)
+                display.xdotool("click", "--repeat", "120", "--delay", "5", "5")
+                display.click(form, width - 120 * scale, height - 72 * scale)
+                display.xdotool("type", "--delay", "20", "letzte")
+                display.click(form, width - 43 * scale, height - 20 * scale)  # OK, below the lines
+                reply = pending.result()
+                self.assertEqual((len(reply), reply["n100"], reply["n99"]), (101, "letzte", ""))
 
 
 if __name__ == "__main__":

@@ -62,17 +62,16 @@ class Dialogs(unittest.TestCase):
                                                           ("Kostenstelle:", "kst", "4711")])
         form = display.window(ASK, program.pid)
         self.assertEqual(display.geometry(form)[2:], (272, 25 * 3 + 25))
-        # Tab order: OK, then the edits from the top.
-        display.press(form, "Tab")
+        # Tab order: the entries from the top, then OK; a blank is part of the value.
         display.type(form, "jmueller")
         display.press(form, "Tab")
         display.type(form, "geh eim")
-        # Return is no default button's: the "!" typed after it still reaches the open dialog.
+        # Return in an entry above the last moves on; the value reached is selected as by Tab.
         display.press(form, "Return")
-        display.type(form, "!")
-        display.click(form, 200, 15)
+        display.type(form, "0815")
+        display.press(form, "Tab", "space")
         self.assertEqual(pending.result(),
-                         {"isValid": True, "username": "jmueller", "password": "geh eim!", "kst": "4711"})
+                         {"isValid": True, "username": "jmueller", "password": "geh eim", "kst": "0815"})
 
     def test_a_click_on_ok_answers_however_long_the_prompt(self):
         display, program = on_screen(self)

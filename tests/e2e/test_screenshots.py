@@ -57,7 +57,7 @@ class Screenshots(unittest.TestCase):
         pending = program.call_later("askDatas", entries=[("Benutzer:", "username", "jmueller"),
                                                           ("Kennwort:", "password", "")])
         form = display.window("Bitte Daten eingeben", program.pid)
-        display.press(form, "Tab", "Tab")
+        display.press(form, "Tab")
         display.type(form, "geheim")
         self.shot(display, "e2e-askform.png", window=form)
         display.click(form, 200, 15)
@@ -87,11 +87,25 @@ class Screenshots(unittest.TestCase):
                 pending = program.call_later("askDatas", entries=[(LONG_PROMPT, "username", "jmueller"),
                                                                   ("Kennwort für den Druck:", "password", "")])
                 form = display.window("Bitte Daten eingeben", program.pid)
-                display.press(form, "Tab", "Tab")
+                display.press(form, "Tab")
                 display.type(form, "geheim")
                 self.shot(display, name, window=form)
                 display.click_ok(form, scale)
                 self.assertEqual(pending.result(), {"isValid": True, "username": "jmueller", "password": "geheim"})
+
+    def test_the_largest_data_entry_dialog(self):
+        os.makedirs(SHOTS, exist_ok=True)
+        display, program = on_screen(self, size=(1280, 800))
+        entries = [(f"Kennwort für Nummer {i}" if i % 2 == 0 else f"Benutzer Nummer {i}", f"n{i}", "") for i in
+                   range(1, 101)]
+        entries[2] = ("Bitte geben Sie hier die Kostenstelle Ihrer Abteilung ein, " * 30 + "Nummer 3", "n3", "4711")
+        pending = program.call_later("askDatas", entries=entries)
+        form = display.window("Bitte Daten eingeben", program.pid)
+        display.type(form, "jmueller")
+        self.shot(display, "askform-100.png", window=form)
+        _, _, width, height = display.geometry(form)
+        display.click(form, width - 43, height - 20)
+        self.assertEqual(pending.result()["n1"], "jmueller")
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
 #include <QAccessible>
 #include <QScreen>
+#include <QScrollBar>
 #include <QtTest>
 #include <string>
 #include <vector>
@@ -78,8 +79,13 @@ class TestAskForm : public QObject {
       QCOMPARE(shown.EditCtrl[2]->geometry(), QRect(100, 33, 80, 23));
       QCOMPARE(shown.LabelCtrl[2]->text(), QStringLiteral("Kennwort"));
       QCOMPARE(shown.EditCtrl[1]->text(), QStringLiteral("max"));
-      QCOMPARE(TabChain(&shown.Button1),
-               (QList<QWidget*>{&shown.Button1, shown.EditCtrl[1], shown.EditCtrl[2]}));
+      // What is typed at once goes into the first entry; Tab runs down the entries, then to OK.
+      QCOMPARE(shown.focusWidget(), shown.EditCtrl[1]);
+      QCOMPARE(TabChain(shown.EditCtrl[1]),
+               (QList<QWidget*>{shown.EditCtrl[1], shown.EditCtrl[2], &shown.Button1}));
+      // Reached as by Tab, its value selected: typing would replace it.
+      QVERIFY(shown.EditCtrl[1]->hasSelectedText());
+      QTest::keyClick(shown.EditCtrl[1], Qt::Key_End);
       QTest::keyClicks(shown.EditCtrl[1], QStringLiteral(" M"));
       QTest::sendKeyEvent(QTest::Click, shown.EditCtrl[1], Qt::Key_unknown, QStringLiteral("ü"),
                           Qt::NoModifier);
@@ -110,6 +116,12 @@ class TestAskForm : public QObject {
         << QStringList{QStringLiteral("Name & Vorname"), QStringLiteral("A&B&&C")} << false;
     QTest::newRow("a prompt wider than the screen is shortened, OK stays on it")
         << QStringList{QStringLiteral("Druckkonto ").repeated(1000)} << true;
+    QTest::newRow("a prompt is shortened in the middle, so that its end still tells it apart")
+        << QStringList{QStringLiteral("Bitte geben Sie hier ").repeated(20) +
+                           QStringLiteral("Kennwort für Nummer 17"),
+                       QStringLiteral("Bitte geben Sie hier ").repeated(20) +
+                           QStringLiteral("Kennwort für Nummer 18")}
+        << true;
   }
   void promptColumn() {
     QFETCH(QStringList, prompts);
@@ -132,12 +144,18 @@ class TestAskForm : public QObject {
         QCOMPARE(edit.geometry(), QRect(100 + shift, 25 * (i - 1) + 8, 80, 23));
         QVERIFY2(label.geometry().right() < edit.x(), qPrintable(prompts[i - 1]));
         QCOMPARE(QKeySequence::mnemonic(label.text()), QKeySequence());
-        // The edit's name, what a screen reader says for it, is the prompt (at most 1000 characters).
-        const QString prompt = prompts[i - 1].left(1000);
+        // The edit's name, what a screen reader says for it, is the prompt (at most 1000 characters,
+        // both its ends).
+        const QString& full = prompts[i - 1];
+        const QString prompt = full.size() <= 1000 ? full : full.left(500) + QChar(0x2026) + full.right(499);
         QCOMPARE(AccessibleName(&edit), prompt);
-        QCOMPARE(AccessibleName(&label) == prompt, !shortened);
-        QCOMPARE(label.text().endsWith(QChar(0x2026)), shortened);
+        QCOMPARE(AccessibleName(&label), prompt);
+        QCOMPARE(label.text().contains(QChar(0x2026)), shortened);
         QCOMPARE(label.toolTip(), shortened ? prompt : QString());
+        if (shortened) {
+          QVERIFY2(label.text().startsWith(prompt.left(5)) && label.text().endsWith(prompt.right(5)),
+                   qPrintable(label.text()));
+        }
       }
       shown.Button1.click();
     });
@@ -148,10 +166,11 @@ class TestAskForm : public QObject {
     QTest::addColumn<QPoint>("movedTo");
     QTest::addColumn<QPoint>("shownAt");
     QTest::newRow("a place that fits is kept") << QPoint(1500, 900) << QPoint(1500, 900);
+    // Without frames from the window system, room for 16 x 48 pixels of frame is kept.
     QTest::newRow("past the right edge: moved left just enough")
-        << QPoint(1800, 900) << QPoint(1920 - 272, 900);
+        << QPoint(1800, 900) << QPoint(1920 - 272 - 16, 900);
     QTest::newRow("past the bottom edge: moved up just enough")
-        << QPoint(300, 1050) << QPoint(300, 1080 - 75);
+        << QPoint(300, 1000) << QPoint(300, 1080 - 75 - 48);
     QTest::newRow("above and left of the screen: moved onto it") << QPoint(-500, -40) << QPoint(0, 0);
   }
   void keptOnTheScreen() {
@@ -235,24 +254,35 @@ class TestAskForm : public QObject {
     QCOMPARE(entries[2].value, std::string("x  "));
   }
 
-  void neitherEscapeNorEnterCloses() {
+  void returnMovesOnAndEndsInTheLastEntry() {
     TAskForm form(log);
-    std::vector<AskEntry> entries = Fill(call, {{"A", "a", "1"}});
+    std::vector<AskEntry> entries = Fill(call, {{"A", "a", ""}, {"B", "b", "vor"}, {"C", "c", ""}});
     bool stayedOpen = false;
     test::OnNextWindow<TAskForm>([&stayedOpen](TAskForm& shown) {
       QTest::keyClick(&shown, Qt::Key_Escape);
       // A closed dialog has freed its lines; stop before touching them.
       if (!shown.isVisible()) return;
+      QTest::keyClicks(shown.EditCtrl[1], QStringLiteral("x y"));
       QTest::keyClick(shown.EditCtrl[1], Qt::Key_Return);
-      QTest::keyClick(&shown.Button1, Qt::Key_Enter);
+      QCOMPARE(shown.focusWidget(), shown.EditCtrl[2]);
+      // Reached as by Tab: the value is selected, typing replaces it.
+      QTest::keyClicks(shown.EditCtrl[2], QStringLiteral("neu"));
+      QTest::keyClick(shown.EditCtrl[2], Qt::Key_Enter);
+      QCOMPARE(shown.focusWidget(), shown.EditCtrl[3]);
+      QTest::keyClick(&shown.Button1, Qt::Key_Return);
       QApplication::processEvents();
       stayedOpen = shown.isVisible();
-      shown.Button1.click();
+      QTest::keyClicks(shown.EditCtrl[3], QStringLiteral("z"));
+      QTest::keyClick(shown.EditCtrl[3], Qt::Key_Return);
     });
     form.ShowModal(entries);
     QVERIFY(stayedOpen);
+    QVERIFY(!form.isVisible());
     QVERIFY(!form.Button1.isDefault());
     QVERIFY(!form.Button1.autoDefault());
+    QCOMPARE(entries[0].value, std::string("x y"));
+    QCOMPARE(entries[1].value, std::string("neu"));
+    QCOMPARE(entries[2].value, std::string("z"));
   }
 
   void noEntries() {
@@ -313,11 +343,43 @@ class TestAskForm : public QObject {
     std::vector<AskEntry> entries(150);
     test::OnNextWindow<TAskForm>([](TAskForm& shown) {
       QCOMPARE(shown.findChildren<QLineEdit*>().size(), TRPCCall::kMaxAsk);
-      QCOMPARE(shown.height(), 25 * TRPCCall::kMaxAsk + 25);
       shown.Button1.click();
     });
     form.ShowModal(entries);
     QVERIFY(form.findChildren<QLineEdit*>().isEmpty());
+  }
+
+  void linesTallerThanTheScreenScrollAndOkStaysBelow_data() {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("scrolls");
+    // The screen: 1080 pixels, less room for the title bar the window system has not told yet.
+    QTest::newRow("forty lines fit") << 40 << false;
+    QTest::newRow("the largest call scrolls") << TRPCCall::kMaxAsk << true;
+  }
+  void linesTallerThanTheScreenScrollAndOkStaysBelow() {
+    QFETCH(int, count);
+    QFETCH(bool, scrolls);
+    TAskForm form(log);
+    std::vector<AskEntry> entries;
+    for (int i = 1; i <= count; ++i) entries.push_back({"Nummer " + std::to_string(i), "n", "", false});
+    test::OnNextWindow<TAskForm>([count, scrolls](TAskForm& shown) {
+      const QRect area = shown.screen()->availableGeometry();
+      QVERIFY(area.contains(shown.frameGeometry()));
+      QCOMPARE(shown.Lines.verticalScrollBar()->maximum() > 0, scrolls);
+      QVERIFY(shown.rect().contains(shown.Button1.geometry()));
+      QCOMPARE(shown.Button1.y() > shown.Lines.geometry().bottom(), scrolls);
+      if (!scrolls) QCOMPARE(shown.height(), 25 * count + 25);
+      // Tab and Return bring every entry into view, the last one too.
+      shown.EditCtrl[count - 1]->setFocus();
+      QTest::keyClick(shown.EditCtrl[count - 1], Qt::Key_Return);
+      QCOMPARE(shown.focusWidget(), shown.EditCtrl[count]);
+      const QRect last(shown.EditCtrl[count]->mapTo(&shown, QPoint(0, 0)), shown.EditCtrl[count]->size());
+      QVERIFY(shown.Lines.geometry().contains(last));
+      QTest::keyClicks(shown.EditCtrl[count], QStringLiteral("zuletzt"));
+      shown.Button1.click();
+    });
+    form.ShowModal(entries);
+    QCOMPARE(entries.back().value, std::string("zuletzt"));
   }
 
   void debugLinesAndNoTypedSecret() {
