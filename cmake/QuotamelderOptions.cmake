@@ -74,3 +74,8 @@ if(CLANG_FORMAT)
     ${PROJECT_SOURCE_DIR}/bench/*.cpp ${PROJECT_SOURCE_DIR}/fuzz/*.cpp)
   add_custom_target(format COMMAND ${CLANG_FORMAT} -i ${quotamelder_format_sources} VERBATIM)
 endif()
+
+# Where the installed files go; the about box names the installed user guide.
+include(GNUInstallDirs)
+# The package's name, not the project's: Debian looks for the documentation there.
+set(QM_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/quotamelder)

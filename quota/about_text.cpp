@@ -1,6 +1,7 @@
 #include "quota/about_text.h"
 
 #include "base/version.h"
+#include "quota/liesmich_path.h"
 
 namespace qm {
 
@@ -14,7 +15,9 @@ std::string AboutText() {
       "Die Message-Texte sollten wie im Auslieferungszustand der paedML lauten,\r\n"
       "sonst ist die korrekte Angabe der Druckerquota nicht möglich.\r\n"
       "\r\n"
-      "Lesen Sie die beigelegte Datei \"liesmich\"!";
+      "Lesen Sie die beigelegte Datei \"liesmich\"!\r\n"
+      "Sie finden sie unter ";
+  text += LiesmichPfad;
   return text;
 }
 

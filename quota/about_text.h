@@ -4,7 +4,7 @@
 
 namespace qm {
 
-// The seven lines of the about box, joined by CR LF.
+// The lines of the about box, joined by CR LF, the last one where the user guide is installed.
 std::string AboutText();
 
 }  // namespace qm

@@ -1,12 +1,23 @@
 #include "quota/qt/message_box.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
+#include <QLabel>
 #include <QMessageBox>
+#include <algorithm>
+#include <cmath>
 
 #include "quota/qt/dialog_run.h"
 #include "quota/qt/scrolling_message.h"
 
 namespace qm {
+
+namespace {
+
+// What a box takes beside its text in width: its margins and frame.
+constexpr int kBoxMargins = 80;
+
+}  // namespace
 
 QString ProgramTitle() { return QStringLiteral("Quotamelder"); }
 
@@ -35,7 +46,7 @@ void SetUpPlainMessage(QMessageBox& box, std::string_view text) {
   box.setStandardButtons(QMessageBox::Ok);
 }
 
-void OpenPlainMessage(const QString& name, std::string_view text) {
+void OpenPlainMessage(const QString& name, std::string_view text, Lines lines) {
   for (QWidget* window : QApplication::topLevelWidgets()) {
     auto* open = qobject_cast<QMessageBox*>(window);
     if (open != nullptr && open->isVisible() && open->objectName() == name) {
@@ -48,9 +59,24 @@ void OpenPlainMessage(const QString& name, std::string_view text) {
   auto* box = new QMessageBox;
   box->setObjectName(name);
   SetUpPlainMessage(*box, text);
+  if (lines == Lines::Whole) KeepLinesWhole(*box);
   QObject::connect(box, &QDialog::finished, box, &QObject::deleteLater);
   QObject::connect(qApp, &QCoreApplication::aboutToQuit, box, &QDialog::reject);
   ShowInFront(*box);
+}
+
+void KeepLinesWhole(QMessageBox& box) {
+  auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+  if (label == nullptr) return;
+  label->ensurePolished();
+  const QFontMetricsF metrics(label->font());
+  qreal widest = 0;
+  for (const QString& line : box.text().split(QLatin1Char('\n'))) {
+    widest = std::max(widest, metrics.horizontalAdvance(line));
+  }
+  // A pixel more than the text needs, so that rounding never breaks its last word off.
+  const int width = static_cast<int>(std::ceil(widest)) + 1;
+  if (width + kBoxMargins <= BoxArea().width()) label->setMinimumWidth(width);
 }
 
 }  // namespace qm

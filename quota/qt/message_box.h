@@ -23,6 +23,13 @@ void SetUpPlainMessage(QMessageBox& box, std::string_view text);
 // Opens the plain message box in front and returns at once; it blocks no other window and
 // goes when it is closed or the program ends. While a box of the same name is open, that
 // box takes the text and comes to the front instead, so the same box never stands twice.
-void OpenPlainMessage(const QString& name, std::string_view text);
+// Lines::Whole: the program's own text of a few lines, each kept whole (KeepLinesWhole).
+enum class Lines { Wrapped, Whole };
+void OpenPlainMessage(const QString& name, std::string_view text, Lines lines = Lines::Wrapped);
+
+// Widens the box's text to its longest line, so that no line breaks and leaves a word alone
+// below it, as long as the screen has the room; on a narrower screen the box wraps as it will.
+// Before the box is shown, which fixes its size.
+void KeepLinesWhole(QMessageBox& box);
 
 }  // namespace qm

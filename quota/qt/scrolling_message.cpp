@@ -19,16 +19,15 @@ constexpr qsizetype kMeasuredChars = 20000;
 constexpr int kBoxChrome = 150;
 constexpr qsizetype kViewLineChars = 1000;
 
-// Where a box opens: on the screen with the mouse pointer, as Qt places it.
-QRect BoxArea() {
-  const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
-  return (screen ? screen : QGuiApplication::primaryScreen())->availableGeometry();
-}
-
 // The width to which a box wraps a long text.
 int WrapWidth(const QRect& area) { return std::min(area.width() / 2, 500); }
 
 }  // namespace
+
+QRect BoxArea() {
+  const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+  return (screen ? screen : QGuiApplication::primaryScreen())->availableGeometry();
+}
 
 bool FitsInABox(const QMessageBox& box, const QString& text) {
   if (text.size() > kMeasuredChars) return false;

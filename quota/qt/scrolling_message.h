@@ -1,10 +1,15 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 
 class QMessageBox;
 
 namespace qm {
+
+// The available area of the screen where a box opens: the one with the mouse pointer, as Qt
+// places boxes.
+QRect BoxArea();
 
 // Whether the box can show the text as its label, at the width it wraps text to, and still
 // fit the screen with its buttons. Texts longer than a screen could hold are not measured.

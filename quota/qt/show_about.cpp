@@ -5,6 +5,6 @@
 
 namespace qm {
 
-void ShowAbout() { OpenPlainMessage(QStringLiteral("ShowAbout"), AboutText()); }
+void ShowAbout() { OpenPlainMessage(QStringLiteral("ShowAbout"), AboutText(), Lines::Whole); }
 
 }  // namespace qm

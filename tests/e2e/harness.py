@@ -371,6 +371,16 @@ class Display:
         data = fields[4]
         return [tuple(data[i:i + 3]) for i in range(0, len(data) - 2, 3)]
 
+    def text_lines(self, window, height):
+        """The number of lines of dark text in the window's top height rows: runs of rows with dark pixels."""
+        ppm = subprocess.run(["import", "-window", window, "-depth", "8", "ppm:-"], env=self.env,
+                             capture_output=True, timeout=LIMIT, check=True).stdout
+        _, width, _, _, data = ppm.split(maxsplit=4)
+        width = int(width)
+        rows = [any(max(data[i:i + 3]) < 100 for i in range(row * width * 3, (row + 1) * width * 3, 3))
+                for row in range(height)]
+        return sum(1 for row in range(height) if rows[row] and (row == 0 or not rows[row - 1]))
+
     def tray_light(self):
         """"gruen", "gelb" or "rot": the euro sign's pure colour that fills most of the tray."""
         x, y, width, height = self.geometry(self.panel)

@@ -4,6 +4,7 @@ reserves its strip of the screen and lists the tasks (tint2): the desktop and de
 never show in the task list, the data-entry dialog does while it is open, and the desktop
 window keeps off the panel."""
 
+import os
 import unittest
 
 import harness
@@ -80,6 +81,20 @@ class Desktop(unittest.TestCase):
                 display.click(form, width - 43 * scale, height - 20 * scale)  # OK, below the lines
                 reply = pending.result()
                 self.assertEqual((len(reply), reply["n100"], reply["n99"]), (101, "letzte", ""))
+
+    def test_the_about_box_keeps_its_lines_whole_and_names_the_guide(self):
+        for scale in (1, 2):
+            with self.subTest(scale=scale):
+                display, program = on_screen(self, desktop=True, size=(1280, 800), scale=scale)
+                display.choose_from_menu(display.open_tray_menu(program.pid), 0)  # "Über Quotamelder"
+                box = display.window("Quotamelder", program.pid)
+                height = display.geometry(box)[3]
+                shot = os.path.join(os.environ.get("QM_SHOTS_DIR", "/tmp"), f"about-{scale}.png")
+                display.shoot(shot, window=box)
+                # The text above the OK button's row: six lines with words, two empty ones between.
+                self.assertEqual(display.text_lines(box, height - 50 * scale), 6, shot)
+                display.press(box, "Return")
+                display.wait_gone(box, program.pid)
 
 
 if __name__ == "__main__":

@@ -8,6 +8,7 @@
 #include "base/version.h"
 #include "quota/about_text.h"
 #include "quota/desktop_text.h"
+#include "quota/liesmich_path.h"
 #include "quota/quota_tracker.h"
 
 namespace qm {
@@ -61,14 +62,19 @@ INSTANTIATE_TEST_SUITE_P(
                       "Guthaben: 12.34 Guthabeneinheiten", "beträgt 12.34", "Guthabeneinheiten"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(AboutText, SevenLinesWithTheVersionAndNoFinalLineEnd) {
+TEST(AboutText, TheVersionTheGuideAndWhereItIsInstalledWithoutFinalLineEnd) {
   EXPECT_EQ(AboutText(), "Quotamelder V " + std::string(ProgVersion) +
                              "\r\n\r\n"
                              "Arbeitet mit dem Druckquotafilter pknotify von CUPS zusammen.\r\n"
                              "Die Message-Texte sollten wie im Auslieferungszustand der paedML lauten,\r\n"
                              "sonst ist die korrekte Angabe der Druckerquota nicht möglich.\r\n"
                              "\r\n"
-                             "Lesen Sie die beigelegte Datei \"liesmich\"!");
+                             "Lesen Sie die beigelegte Datei \"liesmich\"!\r\n"
+                             "Sie finden sie unter " +
+                             std::string(LiesmichPfad));
+  // Where the package puts its documentation, below the configured prefix.
+  EXPECT_TRUE(LiesmichPfad.starts_with('/'));
+  EXPECT_TRUE(LiesmichPfad.ends_with("/share/doc/quotamelder/liesmich"));
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
@@ -30,7 +31,7 @@ class TestShowAbout : public QObject {
   Q_OBJECT
 
  private Q_SLOTS:
-  void plainBoxWithTheSevenLines() {
+  void plainBoxWithTheLinesWholeAndTheGuidesPlace() {
     const QPointer<QMessageBox> open = OpenAbout();
     QVERIFY(open);
     QMessageBox& box = *open;
@@ -38,12 +39,18 @@ class TestShowAbout : public QObject {
     QCOMPARE(box.standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(box.icon(), QMessageBox::NoIcon);
     const QStringList lines = box.text().split(QLatin1Char('\n'));
-    QCOMPARE(lines.size(), 7);
+    QCOMPARE(lines.size(), 8);
     QCOMPARE(lines[0], QStringLiteral("Quotamelder V ") + QString::fromUtf8(qm::ProgVersion));
     QCOMPARE(lines[1], QString());
     QCOMPARE(lines[2], QStringLiteral("Arbeitet mit dem Druckquotafilter pknotify von CUPS zusammen."));
     QCOMPARE(lines[4], QStringLiteral("sonst ist die korrekte Angabe der Druckerquota nicht möglich."));
     QCOMPARE(lines[6], QStringLiteral("Lesen Sie die beigelegte Datei \"liesmich\"!"));
+    QVERIFY(lines[7].startsWith(QStringLiteral("Sie finden sie unter /")));
+    // As wide as its longest line: no line leaves a word alone below it.
+    const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    QVERIFY(label);
+    for (const QString& line : lines)
+      QVERIFY2(label->fontMetrics().horizontalAdvance(line) < label->width(), qPrintable(line));
     box.button(QMessageBox::Ok)->click();
   }
 
