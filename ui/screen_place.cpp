@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <optional>
+#include <vector>
 
 #include "ui/window_position.h"
 
@@ -15,6 +17,18 @@ void PlaceInWorkArea(QWidget& window, std::int32_t xPos, std::int32_t yPos) {
   const WindowPlace place = CornerPosition(xPos, yPos, {area.left(), area.top(), area.width(), area.height()},
                                            window.width(), window.height());
   window.move(place.Left, place.Top);
+}
+
+bool PlaceOnSomeScreen(QWidget& window, std::int32_t left, std::int32_t top) {
+  std::vector<WorkArea> areas;
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    const QRect area = screen->availableGeometry();
+    areas.push_back({area.left(), area.top(), area.width(), area.height()});
+  }
+  const std::optional<WindowPlace> place = OnSomeArea({left, top}, window.width(), window.height(), areas);
+  if (!place) return false;
+  window.move(place->Left, place->Top);
+  return true;
 }
 
 QRect LandingArea(const QWidget& window) {

@@ -13,6 +13,10 @@ namespace qm {
 // nothing is reserved), so that no window covers a panel or the tray on it.
 void PlaceInWorkArea(QWidget& window, std::int32_t xPos, std::int32_t yPos);
 
+// Moves the window to the place the user chose, kept on a screen (OnSomeArea of the screens'
+// available areas); false, and the window stays, when the place is on no screen.
+bool PlaceOnSomeScreen(QWidget& window, std::int32_t left, std::int32_t top);
+
 // The available area (less the panels) of the screen that the window's top left corner is on,
 // or of the window's own screen when that corner is on none.
 QRect LandingArea(const QWidget& window);

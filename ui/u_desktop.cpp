@@ -1,5 +1,7 @@
 #include "ui/u_desktop.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 
 #include "quota/desktop_text.h"
@@ -21,7 +23,6 @@ TDForm::TDForm(const Settings& settings, const QuotaTracker& druckQuota, const R
       formDblClick_(std::move(formDblClick)) {
   setWindowTitle(QStringLiteral("Quotamelder"));
   setAutoFillBackground(true);
-  setContextMenuPolicy(Qt::PreventContextMenu);
   Label1.setText(QStringLiteral("Ihr aktuelles Druckkontingent:"));
   Label3.setText(QStringLiteral("beträgt 0,00"));
   Label2.setText(QStringLiteral("Guthabeneinheiten"));
@@ -29,7 +30,6 @@ TDForm::TDForm(const Settings& settings, const QuotaTracker& druckQuota, const R
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     label->setTextFormat(Qt::PlainText);
     label->setAutoFillBackground(true);
-    label->setContextMenuPolicy(Qt::PreventContextMenu);
     label->installEventFilter(this);
   }
   FitToText();
@@ -43,17 +43,19 @@ void TDForm::RefreshQuota() {
 }
 
 void TDForm::FitToText() {
-  // The designed 192 x 18 per line, or more where the font in use needs it. Fitted at each
-  // showing, for the font then in use; a new balance never needs more, as no middle line is
-  // longer than the first.
+  // The designed 192 x 18 per line, or more where the font in use needs it, with a margin
+  // around the text. Fitted at each showing, for the font then in use; a new balance never
+  // needs more, as no middle line is longer than the first.
   QSize line(kWidth, kLineHeight);
-  for (const QLabel* label : {&Label1, &Label3, &Label2}) line = line.expandedTo(label->sizeHint());
-  int top = 0;
+  for (const QLabel* label : {&Label1, &Label3, &Label2}) {
+    line = line.expandedTo(label->sizeHint() + QSize(2 * kMargin, 0));
+  }
+  int top = kMargin;
   for (QLabel* label : {&Label1, &Label3, &Label2}) {
     label->setGeometry(0, top, line.width(), line.height());
     top += line.height();
   }
-  resize(line.width(), top + strip_);
+  resize(line.width(), top + kMargin + strip_);
 }
 
 void TDForm::SetBackground(QWidget& widget) {
@@ -65,7 +67,9 @@ void TDForm::SetBackground(QWidget& widget) {
 void TDForm::FormShow() {
   FitToText();
   // The height before this showing counts: without the strip at first, with it afterwards.
-  PlaceInWorkArea(*this, settings_.XPos, settings_.YPos);
+  if (!userPlace_ || !PlaceOnSomeScreen(*this, userPlace_->Left, userPlace_->Top)) {
+    PlaceInWorkArea(*this, settings_.XPos, settings_.YPos);
+  }
   strip_ = kStrip;
   FitToText();
   SetBackground(*this);
@@ -82,6 +86,40 @@ void TDForm::showEvent(QShowEvent* event) {
   // Restoring from the window system is no new showing.
   if (!event->spontaneous()) FormShow();
   QWidget::showEvent(event);
+}
+
+void TDForm::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) {
+    QWidget::mousePressEvent(event);
+    return;
+  }
+  event->accept();
+  grabbedAt_ = event->globalPosition().toPoint() - pos();
+  dragged_ = false;
+}
+
+void TDForm::mouseMoveEvent(QMouseEvent* event) {
+  if (!grabbedAt_ || !event->buttons().testFlag(Qt::LeftButton)) return;
+  event->accept();
+  const QPoint to = event->globalPosition().toPoint() - *grabbedAt_;
+  // A click, or the first of a double-click, that wobbles a little moves nothing.
+  if (!dragged_ && (to - pos()).manhattanLength() < QApplication::startDragDistance()) return;
+  dragged_ = true;
+  move(to);
+}
+
+void TDForm::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || !grabbedAt_) return;
+  event->accept();
+  grabbedAt_.reset();
+  if (!dragged_) return;
+  userPlace_ = DesktopPlace{x(), y()};
+  Q_EMIT placeChosen(*userPlace_);
+}
+
+void TDForm::contextMenuEvent(QContextMenuEvent* event) {
+  event->accept();
+  Q_EMIT menuRequested(event->globalPos());
 }
 
 void TDForm::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -31,4 +31,17 @@ WindowPlace InsideArea(WindowPlace place, std::int32_t width, std::int32_t heigh
   return {Inside(place.Left, width, area.Left, area.Width), Inside(place.Top, height, area.Top, area.Height)};
 }
 
+std::optional<WindowPlace> OnSomeArea(WindowPlace place, std::int32_t width, std::int32_t height,
+                                      const std::vector<WorkArea>& areas) {
+  const std::int64_t x = std::int64_t{place.Left} + width / 2;
+  const std::int64_t y = std::int64_t{place.Top} + height / 2;
+  for (const WorkArea& area : areas) {
+    if (x >= area.Left && x < std::int64_t{area.Left} + area.Width && y >= area.Top &&
+        y < std::int64_t{area.Top} + area.Height) {
+      return InsideArea(place, width, height, area);
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace qm

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 namespace qm {
 
@@ -26,5 +28,11 @@ WindowPlace CornerPosition(std::int32_t xPos, std::int32_t yPos, const WorkArea&
 // possible; a window larger than the area keeps its top left corner in it, so its title bar
 // and the controls at the top stay in reach.
 WindowPlace InsideArea(WindowPlace place, std::int32_t width, std::int32_t height, const WorkArea& area);
+
+// A place the user chose, kept where it still lies on a screen: moved wholly into the area that
+// holds the window's centre. Nothing when the centre lies on none of the areas (a screen gone
+// or smaller since), so the window takes its configured place instead.
+std::optional<WindowPlace> OnSomeArea(WindowPlace place, std::int32_t width, std::int32_t height,
+                                      const std::vector<WorkArea>& areas);
 
 }  // namespace qm

@@ -73,6 +73,7 @@ class TMainForm1 : public QWidget, public QuotaView, public DispatcherHost {
   void SetMainFormColors();
 
   // Start-up and shut-down (main_form_startup.cpp): FormCreate's steps in their order.
+  void KeepDesktopPlace();
   void ReadConfigurationStep();
   void ShowDesktopWindowStep();
   void OpenListenerStep();

@@ -9,6 +9,7 @@
 #include "app/qt/main_form.h"
 #include "app/qt/tray_host.h"
 #include "quota/balance_file.h"
+#include "quota/desktop_place.h"
 #include "rpc/qt/dispatcher.h"
 #include "rpc/user_dialogs.h"
 #include "ui/tray_pictures.h"
@@ -27,6 +28,7 @@ void TMainForm1::FormCreate(UserDialogs& dialogs, TDebugForm& debugForm) {
   dialogs_ = &dialogs;
   debugForm_ = &debugForm;
   DForm = std::make_unique<TDForm>(settings_, quota_, regional_, [this] { ShowQuotaMessage(); });
+  KeepDesktopPlace();
   MainFormVisible = false;
   KonfigMeldung.clear();
   BalanceMeldung.clear();
@@ -47,6 +49,19 @@ void TMainForm1::FormCreate(UserDialogs& dialogs, TDebugForm& debugForm) {
     log_.WriteLogFile("Quotamelder ist gestartet ... Port: " + std::to_string(dispatcher_->Port()) +
                       " IP: " + ownAddress_.Text());
   }
+}
+
+void TMainForm1::KeepDesktopPlace() {
+  // Where the user dragged the desktop window last, and from now on, in the user's state folder.
+  const std::string file = DesktopPlaceFile(qEnvironmentVariable("XDG_STATE_HOME").toStdString(),
+                                            qEnvironmentVariable("HOME").toStdString());
+  DForm->SetUserPlace(ReadDesktopPlace(file));
+  connect(DForm.get(), &TDForm::placeChosen, this, [this, file](DesktopPlace place) {
+    if (!WriteDesktopPlace(file, place) && settings_.DebugOrLog) {
+      log_.LogMsg("Hinweis: Der Platz des Desktop-Fensters kann nicht gespeichert werden: " + file);
+    }
+  });
+  connect(DForm.get(), &TDForm::menuRequested, this, [this](QPoint at) { PopupMenu1.popup(at); });
 }
 
 void TMainForm1::ReadConfigurationStep() {

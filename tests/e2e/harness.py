@@ -371,14 +371,17 @@ class Display:
         data = fields[4]
         return [tuple(data[i:i + 3]) for i in range(0, len(data) - 2, 3)]
 
-    def text_lines(self, window, height):
-        """The number of lines of dark text in the window's top height rows: runs of rows with dark pixels."""
+    def window_pixels(self, window):
+        """The window's width and its RGB triples, row by row."""
         ppm = subprocess.run(["import", "-window", window, "-depth", "8", "ppm:-"], env=self.env,
                              capture_output=True, timeout=LIMIT, check=True).stdout
         _, width, _, _, data = ppm.split(maxsplit=4)
-        width = int(width)
-        rows = [any(max(data[i:i + 3]) < 100 for i in range(row * width * 3, (row + 1) * width * 3, 3))
-                for row in range(height)]
+        return int(width), [tuple(data[i:i + 3]) for i in range(0, len(data) - 2, 3)]
+
+    def text_lines(self, window, height):
+        """The number of lines of dark text in the window's top height rows: runs of rows with dark pixels."""
+        width, pixels = self.window_pixels(window)
+        rows = [any(max(pixel) < 100 for pixel in pixels[row * width:(row + 1) * width]) for row in range(height)]
         return sum(1 for row in range(height) if rows[row] and (row == 0 or not rows[row - 1]))
 
     def tray_light(self):
@@ -435,6 +438,9 @@ class Quotamelder:
                            XDG_RUNTIME_DIR=self.folder)
         if env is None:
             environment.setdefault("QT_QPA_PLATFORM", "offscreen")
+        if environment.get("HOME") == os.environ.get("HOME"):
+            # Never the user's own state (the desktop window's place); a desktop's private HOME keeps its own.
+            environment.setdefault("XDG_STATE_HOME", os.path.join(self.folder, "state"))
         self.output_path = os.path.join(self.folder, "output.txt")
         command = [PROGRAM]
         if normal_user:

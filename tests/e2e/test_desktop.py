@@ -96,6 +96,50 @@ class Desktop(unittest.TestCase):
                 display.press(box, "Return")
                 display.wait_gone(box, program.pid)
 
+    def test_desktop_window_is_dragged_and_keeps_its_place_across_sessions(self):
+        display, program = on_screen(self, desktop=True, info=1)
+        desktop = display.named("Quotamelder", program.pid, "UTILITY")
+        x, y, width, height = display.geometry(desktop)
+        # Its text keeps 4 pixels off every edge: the strips along them hold the background only.
+        columns, pixels = display.window_pixels(desktop)
+        rows = len(pixels) // columns
+        edges = {pixels[row * columns + column] for row in range(rows) for column in range(columns)
+                 if min(row, column, rows - 1 - row, columns - 1 - column) < 4}
+        self.assertEqual(len(edges), 1, edges)
+
+        # A drag with the left button, grabbed by the middle line.
+        display.xdotool("mousemove", "--sync", str(x + 60), str(y + height // 2))
+        display.xdotool("mousedown", "1")
+        for step in range(1, 11):
+            display.xdotool("mousemove", "--sync", str(x + 60 - 40 * step), str(y + height // 2 + 30 * step))
+        display.xdotool("mouseup", "1")
+        moved = (x - 400, y + 300)
+        wait_for("the desktop window at its new place", lambda: display.geometry(desktop)[:2] == moved)
+        place = os.path.join(display.env["HOME"], ".local", "state", "quotamelder", "desktop-place")
+        wait_for("the place in the state folder", lambda: os.path.exists(place))
+
+        # A right-click opens the tray menu.
+        display.click(desktop, 20, 10)
+        display.xdotool("click", "3")
+        menu = wait_for("the tray menu", lambda: [window for window in display.visible(program.pid)
+                                                  if "Override Redirect State: yes" in display.window_info(window)])[0]
+        display.press(menu, "Escape")
+
+        # The next session shows it there; a place on no screen falls back to XPos and YPos.
+        for kept, expected in ((None, moved), ("5000 5000\n", None)):
+            program.terminate()
+            self.assertEqual(program.wait_exit(), 0, program.output())
+            if kept:
+                with open(place, "w", encoding="ascii") as file:
+                    file.write(kept)
+            program.process = program.start_again(program.output_path + ".next")
+            program.pid = program.process.pid
+            program.wait_answering()
+            again = display.named("Quotamelder", program.pid, "UTILITY")
+            left, top, area_width, _ = display.work_area()
+            expected = expected or (left + area_width - 10 - width, top + 10)
+            wait_for(f"the desktop window at {expected}", lambda: display.geometry(again)[:2] == expected)
+
 
 if __name__ == "__main__":
     harness.exit_unless_x_tools(harness.DESKTOP_TOOLS)

@@ -81,19 +81,20 @@ class TestDesktopWindow : public QObject {
 
   void designAndShowingSizes() {
     auto form = MakeForm();
-    QCOMPARE(form->size(), QSize(192, 54));
+    // The three designed 18-pixel lines, with 4 pixels of margin above and below.
+    QCOMPARE(form->size(), QSize(192, 62));
     QCOMPARE(form->windowTitle(), QStringLiteral("Quotamelder"));
     QVERIFY(form->windowFlags().testFlag(Qt::FramelessWindowHint));
     QVERIFY(form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QCOMPARE(form->windowType(), Qt::Tool);
-    int top = 0;
+    int top = 4;
     for (QLabel* label : {&form->Label1, &form->Label3, &form->Label2}) {
       QCOMPARE(label->geometry(), QRect(0, top, 192, 18));
       QVERIFY(label->alignment().testFlag(Qt::AlignHCenter));
       top += 18;
     }
     form->show();
-    QCOMPARE(form->size(), QSize(192, 56));
+    QCOMPARE(form->size(), QSize(192, 64));
   }
 
   void positionInTheWorkArea() {
@@ -102,10 +103,10 @@ class TestDesktopWindow : public QObject {
     const QRect area = QGuiApplication::primaryScreen()->availableVirtualGeometry();
     auto form = MakeForm();
     form->show();
-    QCOMPARE(form->pos(), area.topLeft() + QPoint(area.width() - 10 - 192, area.height() - 40 - 54));
+    QCOMPARE(form->pos(), area.topLeft() + QPoint(area.width() - 10 - 192, area.height() - 40 - 62));
     form->hide();
     form->show();
-    QCOMPARE(form->pos(), area.topLeft() + QPoint(area.width() - 10 - 192, area.height() - 40 - 56));
+    QCOMPARE(form->pos(), area.topLeft() + QPoint(area.width() - 10 - 192, area.height() - 40 - 64));
   }
 
   void linesFitTheFontInUse_data() {
@@ -126,10 +127,11 @@ class TestDesktopWindow : public QObject {
     int height = 18;
     for (QLabel* label : {&form->Label1, &form->Label3, &form->Label2}) {
       const QFontMetrics metrics(label->font());
-      width = std::max(width, metrics.horizontalAdvance(label->text()));
+      // At least 4 pixels beside the text on either side.
+      width = std::max(width, metrics.horizontalAdvance(label->text()) + 8);
       height = std::max(height, metrics.height());
     }
-    int top = 0;
+    int top = 4;
     for (QLabel* label : {&form->Label1, &form->Label3, &form->Label2}) {
       QCOMPARE(label->pos(), QPoint(0, top));
       QVERIFY2(label->contentsRect().width() >= width, qPrintable(label->text()));
@@ -137,12 +139,12 @@ class TestDesktopWindow : public QObject {
       top += label->height();
     }
     QCOMPARE(form->width(), form->Label1.width());
-    QCOMPARE(form->height(), top + 2);
+    QCOMPARE(form->height(), top + 4 + 2);
     // The position rule holds for the grown window: still 10 pixels from the right edge.
     const QRect area = QGuiApplication::primaryScreen()->availableVirtualGeometry();
     QCOMPARE(form->geometry().right(), area.right() - 10);
     QCOMPARE(form->y(), area.top() + 10);
-    if (points < 9) QCOMPARE(form->size(), QSize(192, 56));
+    if (points < 9) QCOMPARE(form->size(), QSize(192, 64));
     QApplication::setFont(designed);
   }
 
@@ -190,20 +192,97 @@ class TestDesktopWindow : public QObject {
     QTest::mouseDClick(&form->Label1, Qt::LeftButton);
     QTest::mouseDClick(&form->Label3, Qt::LeftButton);
     QTest::mouseDClick(&form->Label2, Qt::LeftButton);
-    QTest::mouseDClick(form.get(), Qt::LeftButton, {}, QPoint(100, 55));
+    QTest::mouseDClick(form.get(), Qt::LeftButton, {}, QPoint(100, 62));
     QCOMPARE(doubleClicks, 4);
   }
 
-  void rightClickOpensNoMenu() {
+  void rightClickAsksForTheTrayMenu() {
     auto form = MakeForm();
     form->show();
+    QList<QPoint> asked;
+    connect(form.get(), &TDForm::menuRequested, this, [&asked](QPoint at) { asked.append(at); });
+    QList<QPoint> expected;
     for (QWidget* target :
          std::initializer_list<QWidget*>{form.get(), &form->Label1, &form->Label3, &form->Label2}) {
-      QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), target->mapToGlobal(QPoint(5, 5)));
+      const QPoint at = target->mapToGlobal(QPoint(5, 5));
+      QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), at);
       QApplication::sendEvent(target, &event);
+      expected.append(at);
+      // The window's own menu would be a popup; the tray menu is the main window's to open.
       QCOMPARE(QApplication::activePopupWidget(), nullptr);
-      QCOMPARE(target->contextMenuPolicy(), Qt::PreventContextMenu);
     }
+    QCOMPARE(asked, expected);
+  }
+
+  void dragMovesTheWindowForTheSession_data() {
+    QTest::addColumn<QPoint>("by");
+    QTest::addColumn<bool>("moved");
+    QTest::newRow("a drag moves it") << QPoint(-300, 200) << true;
+    QTest::newRow("a wobble of a click moves nothing") << QPoint(1, 1) << false;
+  }
+  void dragMovesTheWindowForTheSession() {
+    QFETCH(QPoint, by);
+    QFETCH(bool, moved);
+    auto form = MakeForm();
+    form->show();
+    const QPoint corner = form->pos();
+    QList<DesktopPlace> chosen;
+    connect(form.get(), &TDForm::placeChosen, this, [&chosen](DesktopPlace place) { chosen.append(place); });
+    // Grabbed by its middle line, as a user takes it.
+    QTest::mousePress(&form->Label3, Qt::LeftButton, {}, QPoint(20, 5));
+    QMouseEvent move(QEvent::MouseMove, QPointF(20, 5) + by, form->Label3.mapToGlobal(QPointF(20, 5) + by),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form->Label3, &move);
+    QTest::mouseRelease(&form->Label3, Qt::LeftButton, {}, QPoint(20, 5) + by);
+    const QPoint place = moved ? corner + by : corner;
+    QCOMPARE(form->pos(), place);
+    const QList<DesktopPlace> expected =
+        moved ? QList<DesktopPlace>{DesktopPlace{place.x(), place.y()}} : QList<DesktopPlace>{};
+    QCOMPARE(chosen, expected);
+    // Shown again, it stays where it was put, not in its corner.
+    form->hide();
+    form->show();
+    QCOMPARE(form->pos(), place);
+  }
+
+  void placeFromAnEarlierSession_data() {
+    QTest::addColumn<QPoint>("kept");
+    QTest::addColumn<QPoint>("shownAt");
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint corner = area.topLeft() + QPoint(area.width() - 10 - 192, 10);
+    QTest::newRow("on the screen: there") << QPoint(100, 200) << QPoint(100, 200);
+    QTest::newRow("partly off the screen: moved onto it")
+        << QPoint(area.right() - 150, 200) << QPoint(area.right() + 1 - 192, 200);
+    QTest::newRow("off every screen: the corner of XPos and YPos") << QPoint(5000, 200) << corner;
+    QTest::newRow("far off: the corner") << QPoint(INT32_MIN, INT32_MAX) << corner;
+  }
+  void placeFromAnEarlierSession() {
+    QFETCH(QPoint, kept);
+    auto form = MakeForm();
+    form->SetUserPlace(DesktopPlace{kept.x(), kept.y()});
+    form->show();
+    QTEST(form->pos(), "shownAt");
+  }
+
+  void onSomeArea_data() {
+    QTest::addColumn<QPoint>("place");
+    QTest::addColumn<bool>("kept");
+    QTest::addColumn<QPoint>("keptAt");
+    // Two screens side by side, the right one lower and smaller.
+    QTest::newRow("on the left screen") << QPoint(100, 100) << true << QPoint(100, 100);
+    QTest::newRow("on the right screen") << QPoint(2000, 500) << true << QPoint(2000, 500);
+    QTest::newRow("centre on the right one, moved wholly onto it")
+        << QPoint(1830, 500) << true << QPoint(1920, 500);
+    QTest::newRow("centre above the right one: on none") << QPoint(2000, 100) << false << QPoint();
+    QTest::newRow("left of both") << QPoint(-500, 100) << false << QPoint();
+  }
+  void onSomeArea() {
+    QFETCH(QPoint, place);
+    QFETCH(bool, kept);
+    const std::optional<WindowPlace> on =
+        OnSomeArea({place.x(), place.y()}, 192, 64, {{0, 0, 1920, 1080}, {1920, 300, 1280, 720}});
+    QCOMPARE(on.has_value(), kept);
+    if (kept) QTEST(QPoint(on->Left, on->Top), "keptAt");
   }
 };
 
