@@ -11,6 +11,9 @@ class DispatcherHost {
   virtual void FirstShowDialog() = 0;
   // "quitApplication": close the main window, which ends the program.
   virtual void CloseMainWindow() = 0;
+  // A Yes to all has reached the print server: later confirmations go without a dialog until
+  // the program ends or the user takes it back (AlleFolgendenOK set false again).
+  virtual void YesToAllGiven() = 0;
 };
 
 }  // namespace qm

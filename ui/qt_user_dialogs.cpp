@@ -47,6 +47,11 @@ UserDialogs::Answer QtUserDialogs::Confirm(const std::string& text, bool offerYe
   QPushButton* cancel = box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
   QPushButton* yesToAll =
       offerYesToAll ? box.addButton(QStringLiteral("Ja, alle"), QMessageBox::YesRole) : nullptr;
+  if (yesToAll != nullptr) {
+    yesToAll->setToolTip(
+        QStringLiteral("Druckt diesen und bestätigt alle weiteren Druckaufträge ohne Nachfrage, "
+                       "bis das Programm endet. Das Menü im Infobereich nimmt das zurück."));
+  }
   box.setDefaultButton(yes);
   // Escape and the close box both answer Cancel.
   box.setEscapeButton(cancel);

@@ -50,6 +50,7 @@ class TMainForm1 : public QWidget, public QuotaView, public DispatcherHost {
   // DispatcherHost
   void FirstShowDialog() override;
   void CloseMainWindow() override;
+  void YesToAllGiven() override;
 
   void SetTrayIcon() { quota_.SetTrayIcon(); }
   void ShowQuotaMessage();
@@ -92,6 +93,7 @@ class TMainForm1 : public QWidget, public QuotaView, public DispatcherHost {
   void MenuItem3Click();
   void MenuItem4Click();
   void MenuItem5Click();
+  void MenuItemAlleClick();
 
   const RegionalSettings& regional_;
   Log& log_;
@@ -105,6 +107,9 @@ class TMainForm1 : public QWidget, public QuotaView, public DispatcherHost {
   QMenu PopupMenu1;  // the tray menu
   // The balance, first in the menu: some trays show no tooltip and open the menu on a click.
   QAction* MenuItemGuthaben = nullptr;
+  // Shown, with its check mark, while later print jobs are confirmed without asking (Yes to
+  // all); unchecking it asks again from the next job on.
+  QAction* MenuItemAlle = nullptr;
   QAction* MenuItem1 = nullptr;  // "Über Quotamelder": the about box
   QAction* MenuItem2 = nullptr;  // "Beenden", debug mode only
   QAction* MenuItem3 = nullptr;  // "Debug Window", debug mode only

@@ -5,6 +5,7 @@
 #include "app/qt/main_form.h"
 #include "app/qt/tray_host.h"
 #include "quota/qt/show_about.h"
+#include "rpc/qt/dispatcher.h"
 #include "ui/tray_pictures.h"
 #include "ui/u_debug.h"
 #include "ui/u_desktop.h"
@@ -20,6 +21,12 @@ constexpr int kTrayWatchMs = 2000;
 void TMainForm1::BuildTrayAndMenu() {
   // Top to bottom as the user sees them.
   MenuItemGuthaben = PopupMenu1.addAction(QString(), this, &TMainForm1::ShowQuotaMessage);
+  MenuItemAlle = PopupMenu1.addAction(QStringLiteral("Alle Druckaufträge ohne Nachfrage bestätigen"), this,
+                                      &TMainForm1::MenuItemAlleClick);
+  MenuItemAlle->setCheckable(true);
+  MenuItemAlle->setVisible(false);
+  // The balance entry's tooltip tells whether jobs are confirmed without asking.
+  PopupMenu1.setToolTipsVisible(true);
   MenuItem3 = PopupMenu1.addAction(QStringLiteral("Debug Window"), this, &TMainForm1::MenuItem3Click);
   MenuItem2 = PopupMenu1.addAction(QStringLiteral("Beenden"), this, &TMainForm1::MenuItem2Click);
   MenuItem4 = PopupMenu1.addAction(QStringLiteral("Desktop Info"), this, &TMainForm1::MenuItem4Click);
@@ -63,7 +70,27 @@ void TMainForm1::ShowMenuEntries() {
 }
 
 void TMainForm1::RefreshBalanceEntry() {
-  MenuItemGuthaben->setText(QString::fromStdString(QuotaMenuText(quota_.DruckQuota, regional_)));
+  const QString text = QString::fromStdString(QuotaMenuText(quota_.DruckQuota, regional_));
+  MenuItemGuthaben->setText(text);
+  MenuItemGuthaben->setToolTip(
+      MenuItemAlle->isChecked()
+          ? text + QStringLiteral("\nAlle Druckaufträge werden ohne Nachfrage bestätigt.")
+          : QString());
+}
+
+void TMainForm1::YesToAllGiven() {
+  MenuItemAlle->setChecked(true);
+  MenuItemAlle->setVisible(true);
+  RefreshBalanceEntry();
+}
+
+void TMainForm1::MenuItemAlleClick() {
+  // QAction has taken the check mark off already; it can only be taken off, as only a Yes to
+  // all sets it. The choice is not stored: the next start asks again anyway.
+  if (MenuItemAlle->isChecked()) return;
+  if (dispatcher_) dispatcher_->AlleFolgendenOK = false;
+  MenuItemAlle->setVisible(false);
+  RefreshBalanceEntry();
 }
 
 void TMainForm1::WatchForTray() {

@@ -233,7 +233,10 @@ void Dispatcher::AnswerConfirmation(const QPointer<Connection>& connection, User
       // that reached nobody changes no more than a Yes that reached nobody.
       if (answerable && SendReply(*connection, connection->Call().BuildResponse("base64", "OK"))) {
         quota_.SubtractConfirmedCost(cost);
-        if (all) AlleFolgendenOK = true;
+        if (all) {
+          AlleFolgendenOK = true;
+          host_.YesToAllGiven();
+        }
       }
       break;
     }

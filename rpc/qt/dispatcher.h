@@ -50,7 +50,7 @@ class Dispatcher : public QObject {
   // Calls waiting for the dialog on screen to close.
   std::size_t WaitingCalls() const { return waiting_.size(); }
 
-  // Set by Yes to all; lasts until the program ends.
+  // Set by Yes to all; lasts until the program ends, unless the user takes it back.
   bool AlleFolgendenOK = false;
 
   // The accept's address check, before a connection exists: true when the peer is served.

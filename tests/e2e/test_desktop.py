@@ -140,6 +140,23 @@ class Desktop(unittest.TestCase):
             expected = expected or (left + area_width - 10 - width, top + 10)
             wait_for(f"the desktop window at {expected}", lambda: display.geometry(again)[:2] == expected)
 
+    def test_ja_alle_shows_in_the_tray_menu_and_is_taken_back_there(self):
+        display, program = on_screen(self, desktop=True, alle_erlauben=1)
+        pending = program.call_later("showDialog", harness.job_text("5,00", "0,50"), "1")
+        box = display.window("Quotamelder", program.pid)
+        display.press(box, "Tab", "space")  # from "Ja" on to "Ja, alle"
+        self.assertEqual(pending.result(), "OK")
+        program.wait_log("Benutzer: OK + alle folgenden")
+        self.assertEqual(program.call("showDialog", harness.cost_text("0,50"), "1"), "OK")
+        self.assertEqual(display.windows("Quotamelder", program.pid), [])
+
+        # The menu from the bottom: "Über Quotamelder", then the checked mode's entry.
+        display.choose_from_menu(display.open_tray_menu(program.pid), 1)
+        pending = program.call_later("showDialog", harness.cost_text("0,50"), "1")
+        box = display.window("Quotamelder", program.pid, "the confirmation, asked again")
+        display.press(box, "Escape")
+        self.assertEqual(pending.result(), "CANCEL")
+
 
 if __name__ == "__main__":
     harness.exit_unless_x_tools(harness.DESKTOP_TOOLS)

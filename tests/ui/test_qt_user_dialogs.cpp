@@ -81,9 +81,10 @@ class TestQtUserDialogs : public QObject {
     QFETCH(QString, press);
     QtUserDialogs dialogs(askForm);
     QStringList texts;
-    QString title, text;
+    QString title, text, yesToAllTip;
     test::OnNextWindow<QMessageBox>([&](QMessageBox& box) {
       texts = ButtonTexts(box);
+      if (offerYesToAll) yesToAllTip = ButtonNamed(box, QStringLiteral("Ja, alle"))->toolTip();
       title = box.windowTitle();
       text = box.text();
       if (press == QStringLiteral("Escape")) {
@@ -103,6 +104,8 @@ class TestQtUserDialogs : public QObject {
     QCOMPARE(texts, expected);
     QCOMPARE(title, QStringLiteral("Quotamelder"));
     QCOMPARE(text, QStringLiteral("Drucken?\nKosten 1,20"));
+    // Says what it does: the later jobs go without asking, until the program ends.
+    QCOMPARE(yesToAllTip.contains(QStringLiteral("ohne Nachfrage, bis das Programm endet")), offerYesToAll);
   }
 
   void noDialogBlocksTheOtherWindows_data() {

@@ -148,6 +148,23 @@ class MainFormTest : public QObject {
     box()->reject();
   }
 
+  void yesToAllShowsInTheMenuUntilTakenBack() {
+    Started program("");
+    QAction* balance = program.mainForm.Menu().actions().first();
+    const QString mode = QStringLiteral("Alle Druckaufträge ohne Nachfrage bestätigen");
+    QVERIFY(!program.VisibleMenu().contains(mode));
+    QCOMPARE(balance->toolTip(), balance->text());
+    program.mainForm.YesToAllGiven();
+    QAction* entry = program.MenuEntry(mode);
+    QVERIFY(program.VisibleMenu().contains(mode));
+    QVERIFY(entry->isChecked());
+    QVERIFY(
+        balance->toolTip().endsWith(QStringLiteral("Alle Druckaufträge werden ohne Nachfrage bestätigt.")));
+    entry->trigger();
+    QVERIFY(!program.VisibleMenu().contains(mode));
+    QCOMPARE(balance->toolTip(), balance->text());
+  }
+
   void desktopInfoEntrySwitchesTheWindow() {
     Started program("[Desktop]\r\nMenue=1\r\nInfo=1\r\n");
     QAction* entry = program.MenuEntry(QStringLiteral("Desktop Info"));

@@ -107,6 +107,8 @@ class TestDialogs : public QObject {
     QCOMPARE(bench.dialogs.shown[0].offerYesToAll, alleErlauben);
     std::vector<std::string> events = ShowDialogEvents(kRead);
     if (costTaken) events.push_back(kCostTaken);
+    // The tray menu learns of the mode, to show it and let it be taken back.
+    if (costTaken && answer == UserDialogs::Answer::YesToAll) events.emplace_back("YesToAllGiven");
     QCOMPARE(bench.host.events, events);
     QCOMPARE(repliedBeforeCost, costTaken);
     if (!logLine.isEmpty()) QVERIFY(bench.Has(logLine.toStdString()));
@@ -132,11 +134,20 @@ class TestDialogs : public QObject {
     // The second text names only its cost, 0,40.
     std::vector<std::string> events = ShowDialogEvents(kRead);
     events.push_back(kCostTaken);
+    events.emplace_back("YesToAllGiven");
     for (const std::string& e : ShowDialogEvents(kCostTaken)) events.push_back(e);
     events.push_back(FakeHost::Refreshed(535));
     QCOMPARE(bench.host.events, events);
     QVERIFY(bench.Has("Benutzer: OK + alle folgenden"));
     QVERIFY(bench.Has("Benutzer: OK"));
+
+    // Taken back (the tray menu's entry): the next job asks again.
+    bench.dispatcher->AlleFolgendenOK = false;
+    bench.dialogs.Script(ScriptedDialogs::Answering(UserDialogs::Answer::Cancel));
+    PrintServerCall asked(bench.port, ShowDialogBody(second, true));
+    QTRY_VERIFY_WITH_TIMEOUT(asked.Done(), kLimitMs);
+    QCOMPARE(bench.dialogs.shown.size(), std::size_t{2});
+    QVERIFY(bench.Has("Benutzer: CANCEL"));
   }
 
   void askDatasRepliesWithTheTypedValues() {
@@ -348,6 +359,7 @@ class TestDialogs : public QObject {
     QCOMPARE(call->Result().bytes, answered ? kOkReply : std::string());
     std::vector<std::string> events = ShowDialogEvents(kRead);
     if (answered) events.push_back(kCostTaken);
+    if (answered && answer == UserDialogs::Answer::YesToAll) events.emplace_back("YesToAllGiven");
     QCOMPARE(bench.host.events, events);
     QCOMPARE(bench.dispatcher->AlleFolgendenOK, answered && answer == UserDialogs::Answer::YesToAll);
     QCOMPARE(bench.dialogs.overran, 0);

@@ -31,6 +31,7 @@ class FakeHost : public DispatcherHost, public QuotaView {
     events.push_back("CloseMainWindow");
     if (onClose) onClose();
   }
+  void YesToAllGiven() override { events.push_back("YesToAllGiven"); }
   void ShowTrayIcon(TrafficLight) override {}
   void RefreshQuota() override {
     events.push_back(Refreshed(quota.DruckQuota));
