@@ -65,9 +65,12 @@ class Screenshots(unittest.TestCase):
 
     def test_tray_menu_and_listen_error_box(self):
         os.makedirs(SHOTS, exist_ok=True)
-        display, program = on_screen(self, menue=1)
+        display, program = on_screen(self, menue=1, alle_erlauben=1)
         self.assertEqual(self.message(display, program, balance_text("12,34")), "OK")
         display.wait_tray_light("gruen")
+        # "Ja, alle" (after "Ja"): the menu shows the mode with its check mark.
+        self.assertEqual(self.message(display, program, job_text("12,34", "0,34"), "1", keys=("Tab", "space")), "OK")
+        program.wait_log("Benutzer: OK + alle folgenden")
         x, y, width, height = display.geometry(display.panel)
         display.xdotool("mousemove", "--sync", str(x + width - height // 2), str(y + height // 2), "click", "3")
         menu = harness.wait_for("the tray menu", lambda: [window for window in display.visible(program.pid)
