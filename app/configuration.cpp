@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "app/config_layout.h"
 #include "app/ini_file.h"
 #include "app/int_conversion.h"
 #include "app/printable.h"
@@ -26,12 +27,6 @@ std::string ColourText(std::uint32_t colour) {
   if (colour == kClBackground) return "desktop colour";
   char text[12];
   std::snprintf(text, sizeof text, "$%06X", static_cast<unsigned>(colour));
-  return text;
-}
-
-std::string Quoted(std::string_view section, std::string_view key) {
-  std::string text = "[";
-  text.append(section).append("] ").append(key);
   return text;
 }
 
@@ -64,14 +59,16 @@ class Layers {
     const auto winner = Winner(section, key);
     return winner ? files_[*winner].ini.Value(section, key) : std::nullopt;
   }
+  // As the file's own reads, in the file that gives the value.
   [[nodiscard]] std::string ReadString(std::string_view section, std::string_view key,
                                        std::string_view def) const {
-    return std::string(Value(section, key).value_or(def));
+    const auto winner = Winner(section, key);
+    return winner ? files_[*winner].ini.ReadString(section, key, def) : std::string(def);
   }
   [[nodiscard]] std::int32_t ReadInteger(std::string_view section, std::string_view key,
                                          std::int32_t def) const {
-    const auto value = Value(section, key);
-    return value ? StrToIntDef(*value, def) : def;
+    const auto winner = Winner(section, key);
+    return winner ? files_[*winner].ini.ReadInteger(section, key, def) : def;
   }
   [[nodiscard]] const std::vector<ReadFile>& Files() const { return files_; }
 
@@ -161,7 +158,7 @@ class Reader {
   // A warning at the line that gave the key's value.
   void Warn(std::string_view section, std::string_view key, const std::string& why) {
     const std::size_t file = ini_.Winner(section, key).value_or(0);
-    warnings_.push_back({file, ini_.Files()[file].ini.LineOf(section, key), Quoted(section, key) + why});
+    warnings_.push_back({file, ini_.Files()[file].ini.LineOf(section, key), SettingName(section, key) + why});
   }
 
  private:
@@ -246,99 +243,6 @@ void ReadDesktop(Reader& reader, Settings& s) {
   s.FarbeRot = reader.Colour("rot", 255);
 }
 
-// Every key the program reads, section by section.
-struct KnownSection {
-  const char* name;
-  std::vector<const char*> keys;
-};
-
-const std::vector<KnownSection> kKnownKeys{
-    {"Programm",
-     {"ClientIP", "Port", "poorman", "Balance Datei", "debug", "logDatei", "logDateiMaxMB", "AlleErlauben",
-      "Tolerant", "Icon-Datei-Gruen", "Icon-Datei-Gelb", "Icon-Datei-Rot"}},
-    {"Desktop", {"Menue", "Info", "XPos", "YPos", "FontFarbe", "FensterFarbe", "gruen", "gelb", "rot"}}};
-
-const KnownSection* FindSection(std::string_view section) {
-  const auto known = std::find_if(kKnownKeys.begin(), kKnownKeys.end(), [section](const KnownSection& k) {
-    return IniFile::SameName(k.name, section);
-  });
-  return known == kKnownKeys.end() ? nullptr : &*known;
-}
-
-bool Known(std::string_view section, std::string_view key) {
-  const KnownSection* known = FindSection(section);
-  return known != nullptr && std::any_of(known->keys.begin(), known->keys.end(),
-                                         [key](const char* name) { return IniFile::SameName(name, key); });
-}
-
-// How many letters to change, add or drop to turn a into b, capitals counting as small.
-std::size_t Distance(std::string_view a, std::string_view b) {
-  std::vector<std::size_t> row(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    std::size_t diagonal = row[0];
-    row[0] = i;
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t above = row[j];
-      const bool same = IniFile::SameName(a.substr(i - 1, 1), b.substr(j - 1, 1));
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
-}
-
-// The real section a misspelt one most likely meant.
-const char* NearestSection(std::string_view section) {
-  const auto nearest = std::min_element(kKnownKeys.begin(), kKnownKeys.end(),
-                                        [section](const KnownSection& a, const KnownSection& b) {
-                                          return Distance(section, a.name) < Distance(section, b.name);
-                                        });
-  return nearest->name;
-}
-
-// A header that reads as a name, not as the bytes of another encoding.
-bool ReadsAsName(std::string_view name) {
-  return std::none_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
-}
-
-// What one file holds beyond the settings: unknown names, duplicates, stray lines.
-void CheckLayout(const IniFile& ini, std::size_t file, std::vector<Warning>& warnings) {
-  const auto warn = [&](std::size_t line, std::string text) {
-    warnings.push_back({file, line, std::move(text)});
-  };
-  const std::vector<IniFile::HeaderLine>& headers = ini.Headers();
-  if (!ini.HasSection("Programm") && !ini.HasSection("Desktop") &&
-      std::none_of(headers.begin(), headers.end(),
-                   [](const IniFile::HeaderLine& h) { return ReadsAsName(h.section); })) {
-    // Whatever else it holds is noise then, not a setting gone astray.
-    warn(0,
-         "the file has neither a [Programm] nor a [Desktop] section (saved as UTF-16?): "
-         "every setting has its default");
-    return;
-  }
-  for (const IniFile::KeyLine& stray : ini.Stray()) {
-    warn(stray.line, Printable(stray.key) + " stands before any section and is ignored");
-  }
-  for (const IniFile::HeaderLine& header : headers) {
-    if (FindSection(header.section) != nullptr) continue;
-    warn(header.line, "[" + Printable(header.section) +
-                          "] is not a section of Quotamelder; its keys are ignored (did you mean [" +
-                          NearestSection(header.section) + "]?)");
-  }
-  for (const IniFile::KeyLine& entry : ini.Keys()) {
-    // A section that is none was named once, for all its keys.
-    if (FindSection(entry.section) == nullptr || Known(entry.section, entry.key)) continue;
-    warn(entry.line, Quoted(Printable(entry.section), Printable(entry.key)) +
-                         " is not a setting of Quotamelder and is ignored");
-  }
-  for (const IniFile::KeyLine& again : ini.Duplicates()) {
-    if (!Known(again.section, again.key)) continue;
-    warn(again.line, Quoted(again.section, again.key) + " is given again and ignored; line " +
-                         std::to_string(ini.LineOf(again.section, again.key)) + " counts");
-  }
-}
-
 // Keys of a file that an earlier one, the administrator's, sets too: they count for nothing.
 // The package's defaults are there to be overridden.
 void CheckOverrides(const std::vector<ReadFile>& files, std::vector<Warning>& warnings) {
@@ -346,13 +250,13 @@ void CheckOverrides(const std::vector<ReadFile>& files, std::vector<Warning>& wa
     if (files[file].file->layer == ConfigLayer::Defaults) continue;
     const IniFile& ini = files[file].ini;
     for (const IniFile::KeyLine& entry : ini.Keys()) {
-      if (!Known(entry.section, entry.key)) continue;
+      if (!KnownSetting(entry.section, entry.key)) continue;
       const auto policy =
           std::find_if(files.begin(), files.begin() + static_cast<std::ptrdiff_t>(file),
                        [&](const ReadFile& f) { return f.ini.Value(entry.section, entry.key); });
       if (policy == files.begin() + static_cast<std::ptrdiff_t>(file)) continue;
       warnings.push_back({file, entry.line,
-                          Quoted(entry.section, entry.key) + "=" +
+                          SettingName(entry.section, entry.key) + "=" +
                               Printable(*ini.Value(entry.section, entry.key)) +
                               " is ignored: the administrator's " + policy->file->path + " sets it in line " +
                               std::to_string(policy->ini.LineOf(entry.section, entry.key))});
@@ -433,7 +337,10 @@ Configuration ReadConfiguration(const std::vector<ConfigPlace>& places, const Re
   Reader reader(layers, config, warnings);
   ReadProgramm(reader, regional, config);
   ReadDesktop(reader, config.settings);
-  for (std::size_t file = 0; file < files.size(); ++file) CheckLayout(files[file].ini, file, warnings);
+  for (std::size_t file = 0; file < files.size(); ++file) {
+    for (LayoutWarning& warning : LayoutWarnings(files[file].ini))
+      warnings.push_back({file, warning.line, std::move(warning.text)});
+  }
   CheckOverrides(files, warnings);
   CheckFiles(config, reader);
   config.warnings = WarningLines(std::move(warnings), config.files);
