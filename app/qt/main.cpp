@@ -11,6 +11,7 @@
 #include "base/log.h"
 #include "base/regional.h"
 #include "quota/qt/show_about.h"
+#include "rpc/qt/descriptor_limit.h"
 #include "ui/masked_text_accessibility.h"
 #include "ui/qt_user_dialogs.h"
 #include "ui/u_ask.h"
@@ -32,6 +33,8 @@ int main(int argc, char* argv[]) {
     case qm::CommandLine::Action::Run:
       break;
   }
+  // Before the toolkit opens anything: the connections' descriptors never crowd out its own.
+  qm::RaiseDescriptorLimit();
   qm::PreferX11OnWayland();
   QApplication::setApplicationName(QStringLiteral("Quotamelder"));
   qm::DisplayStart displayStart;

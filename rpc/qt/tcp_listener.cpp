@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "rpc/qt/descriptor_limit.h"
 #include "rpc/qt/socket_error.h"
 #include "rpc/qt/stream_socket.h"
 
@@ -30,6 +31,12 @@ bool TcpListener::Listen(quint16 port) {
     Q_EMIT Failed(SystemErrorText("listen", socket_.Error()), nullptr);
     return false;
   }
+  const std::size_t limit = DescriptorLimit();
+  descriptorCeiling_ = limit > kDescriptorReserve ? limit - kDescriptorReserve : 0;
+  // The system gives the lowest free number: every one below the listening socket is taken.
+  const auto used = static_cast<std::size_t>(socket_.Descriptor()) + 1;
+  maxConnections_ = static_cast<int>(std::min<std::size_t>(
+      kMaxConnections, descriptorCeiling_ > used ? descriptorCeiling_ - used : 0));
   incoming_ = std::make_unique<QSocketNotifier>(socket_.Descriptor(), QSocketNotifier::Read);
   connect(incoming_.get(), &QSocketNotifier::activated, this, &TcpListener::OnIncoming);
   return true;
@@ -58,10 +65,13 @@ void TcpListener::OnIncoming() {
       break;
     }
     acceptFailing_ = false;
+    // A number at the ceiling: the toolkit has taken more descriptors since listening began.
+    const bool full = static_cast<int>(open_.size()) >= maxConnections_ ||
+                      static_cast<std::size_t>(accepted.descriptor) >= descriptorCeiling_;
     StreamSocket socket(accepted.descriptor, std::move(accepted.peer));
     // A refused peer is closed right here, before any of its bytes are read.
     if (!admit_(socket.PeerAddress())) continue;
-    const bool room = static_cast<int>(open_.size()) < kMaxConnections || MakeRoom();
+    const bool room = !full || MakeRoom();
     // Making room reads a connection, whose call may have ended everything.
     if (!socket_.IsListening()) break;
     if (!room) {
@@ -97,8 +107,9 @@ bool TcpListener::MakeRoom() {
     // What it has sent since it was last read counts: the request of a connection accepted a
     // moment ago may have arrived, to be read only in the next event-loop round.
     const bool hadHeader = chosen->HasHeader();
+    const std::size_t before = open_.size();
     chosen->ReadNow();
-    if (static_cast<int>(open_.size()) < kMaxConnections) return true;  // answered, or its peer closed
+    if (open_.size() < before) return true;  // answered, or its peer closed
     if (chosen->AwaitsRequest() && chosen->HasHeader() == hadHeader) {
       chosen->Abort();
       return true;

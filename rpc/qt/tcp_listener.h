@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTimer>
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <list>
 #include <memory>
@@ -35,6 +36,11 @@ class TcpListener : public QObject, private ConnectionOwner {
   static constexpr int kBacklog = 256;
   // Accepts per wake-up; then the connections already accepted get their turn.
   static constexpr int kAcceptBatch = 32;
+  // Descriptors kept free for the toolkit and the display's connection: a dialog that opens
+  // while connections pile up never waits for one (it would wait inside the display's
+  // library, and the whole program with it). Where the limit is low, fewer connections are
+  // held at once; beyond them the rules of kMaxConnections hold.
+  static constexpr std::size_t kDescriptorReserve = 32;
   // After running out of descriptors, accepting rests this long instead of retrying at once.
   static constexpr std::chrono::milliseconds kRestAfterExhaustion{1000};
 
@@ -91,6 +97,10 @@ class TcpListener : public QObject, private ConnectionOwner {
   std::vector<Connection*> gone_;
   bool accepting_ = false;      // inside OnIncoming, which deletes the gone ones at its end
   bool acceptFailing_ = false;  // since the last accept that worked
+  // The descriptor limit, as it stood when listening began, less the reserve, and the
+  // connections that fit below it beside the descriptors open then.
+  std::size_t descriptorCeiling_ = 0;
+  int maxConnections_ = kMaxConnections;
   quint16 port_ = 0;
 };
 

@@ -426,8 +426,10 @@ class Display:
 class Quotamelder:
     """The program with its own config folder, port and log file."""
 
-    def __init__(self, test, env=None, config=True, port=None, log_path=None, normal_user=False, **settings):
-        """normal_user: run as a user without privileges in a network namespace of its own (needs root)."""
+    def __init__(self, test, env=None, config=True, port=None, log_path=None, normal_user=False, prefix=(),
+                 **settings):
+        """normal_user: run as a user without privileges in a network namespace of its own (needs root);
+        prefix: a command that runs the program (prlimit ... --)."""
         self.folder = tempfile.mkdtemp(prefix="qm-e2e-")
         test.addCleanup(shutil.rmtree, self.folder, True)
         self.port = port or free_port()
@@ -442,7 +444,7 @@ class Quotamelder:
             # Never the user's own state (the desktop window's place); a desktop's private HOME keeps its own.
             environment.setdefault("XDG_STATE_HOME", os.path.join(self.folder, "state"))
         self.output_path = os.path.join(self.folder, "output.txt")
-        command = [PROGRAM]
+        command = [*prefix, PROGRAM]
         if normal_user:
             # A namespace of its own has the kernel's default: ports below 1024 need privileges.
             for path in [self.folder] + [os.path.join(self.folder, name) for name in os.listdir(self.folder)]:
