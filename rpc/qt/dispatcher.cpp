@@ -1,6 +1,7 @@
 #include "rpc/qt/dispatcher.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "rpc/listen_error.h"
@@ -12,6 +13,9 @@ namespace qm {
 namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
+
+// The connection comes from this machine.
+bool IsLoopback(const std::string& address) { return address.starts_with("127."); }
 
 }  // namespace
 
@@ -26,7 +30,7 @@ Dispatcher::Dispatcher(Log& log, Settings& settings, UserDialogs& dialogs, Dispa
       quota_(quota),
       ownAddress_(ownAddress),
       LTCPComponent1(log, settings, idleLimit,
-                     [this](const std::string& peer) { return LTCPComponent1Check(peer); }) {
+                     [this](const StreamSocket& socket) { return LTCPComponent1Check(socket); }) {
   refusedCounts_.setSingleShot(true);
   connect(&refusedCounts_, &QTimer::timeout, this, [this] {
     LogRefusedCounts(refusedPeers_.TakeDue(RefusedPeerLog::Clock::now()));
@@ -59,8 +63,28 @@ void Dispatcher::LogLine(std::string_view text) {
   if (settings_.DebugOrLog) log_.LogMsg(text);
 }
 
-bool Dispatcher::LTCPComponent1Check(const std::string& peerIP) {
-  if (peerIP == settings_.DefClientIP || settings_.DefClientIP == "*") return true;
+bool Dispatcher::LTCPComponent1Check(const StreamSocket& socket) {
+  const std::string& peerIP = socket.PeerAddress();
+  if (peerIP != settings_.DefClientIP && settings_.DefClientIP != "*") {
+    return Refuse(peerIP, [&] {
+      return "Die sendente Client IP (" + peerIP + ") stimmt nicht mit dem erwarteten Wert (" +
+             settings_.DefClientIP + ") überein. Die Verbindung wird deshalb beendet.";
+    });
+  }
+  if (!IsLoopback(peerIP)) return true;
+  const std::optional<std::uint32_t> owner = peerOwner_.OwnerOfPeer(socket.Descriptor());
+  const std::uint32_t self = PeerOwner::ThisUser();
+  // Root: a print server on this machine.
+  if (owner && (*owner == self || *owner == 0)) return true;
+  return Refuse(peerIP, [&] {
+    const std::string who =
+        owner ? "gehört dem Benutzer mit der UID " + std::to_string(*owner) : "hat keinen bekannten Benutzer";
+    return "Die Verbindung von " + peerIP + " " + who + ", nicht diesem Benutzer (UID " + std::to_string(self) +
+           "). Die Verbindung wird deshalb beendet.";
+  });
+}
+
+bool Dispatcher::Refuse(const std::string& peerIP, const std::function<std::string()>& reason) {
   // A peer that connects again and again must not fill the disk: the first few refusals
   // of a minute in full, the rest as one count when the minute is over.
   if (!settings_.DebugOrLog) return false;
@@ -68,8 +92,7 @@ bool Dispatcher::LTCPComponent1Check(const std::string& peerIP) {
   LogRefusedCounts(refusedPeers_.TakeDue(now));
   if (refusedPeers_.Refused(peerIP, now)) {
     LogLine("Accept, Adresse: " + peerIP);
-    LogLine("Die sendente Client IP (" + peerIP + ") stimmt nicht mit dem erwarteten Wert (" +
-            settings_.DefClientIP + ") überein. Die Verbindung wird deshalb beendet.");
+    LogLine(reason());
   }
   if (!refusedCounts_.isActive()) ScheduleRefusedCounts();
   return false;

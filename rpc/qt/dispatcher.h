@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "base/settings.h"
 #include "quota/quota_tracker.h"
 #include "rpc/dispatcher_host.h"
+#include "rpc/qt/peer_owner.h"
+#include "rpc/qt/stream_socket.h"
 #include "rpc/qt/tcp_listener.h"
 #include "rpc/refused_peer_log.h"
 #include "rpc/user_dialogs.h"
@@ -53,9 +56,11 @@ class Dispatcher : public QObject {
   // Set by Yes to all; lasts until the program ends, unless the user takes it back.
   bool AlleFolgendenOK = false;
 
-  // The accept's address check, before a connection exists: true when the peer is served.
-  // A refused peer leaves at most a few lines a minute (see RefusedPeerLog).
-  bool LTCPComponent1Check(const std::string& peerIP);
+  // The accept's check, before a connection exists: true when the peer is served. The peer's
+  // address must be ClientIP; one on this machine must also be this user's program (or
+  // root's), as other users of a shared machine are strangers. A refused peer leaves at most
+  // a few lines a minute (see RefusedPeerLog).
+  bool LTCPComponent1Check(const StreamSocket& socket);
   // An accepted peer that passed the check.
   void LTCPComponent1Accept(Connection* connection);
   // block: what one read has brought, at the end of connection->Request().
@@ -90,6 +95,8 @@ class Dispatcher : public QObject {
   // False when the reply could not go out: the peer has gone or reset.
   bool SendReply(Connection& connection, const std::string& body);
   void LogLine(std::string_view text);
+  // A refused peer: reason gives the line, when it is to be logged.
+  bool Refuse(const std::string& peerIP, const std::function<std::string()>& reason);
   // The counts of refused connections that were not logged one by one.
   void LogRefusedCounts(const std::vector<RefusedPeerLog::Unlogged>& counts);
   void ScheduleRefusedCounts();
@@ -101,6 +108,7 @@ class Dispatcher : public QObject {
   QuotaTracker& quota_;
   LocalAddress& ownAddress_;
   RefusedPeerLog refusedPeers_;
+  PeerOwner peerOwner_;
   QTimer refusedCounts_;
   TcpListener LTCPComponent1;
   std::deque<Waiting> waiting_;

@@ -70,7 +70,7 @@ void TcpListener::OnIncoming() {
                       static_cast<std::size_t>(accepted.descriptor) >= descriptorCeiling_;
     StreamSocket socket(accepted.descriptor, std::move(accepted.peer));
     // A refused peer is closed right here, before any of its bytes are read.
-    if (!admit_(socket.PeerAddress())) continue;
+    if (!admit_(socket)) continue;
     const bool room = !full || MakeRoom();
     // Making room reads a connection, whose call may have ended everything.
     if (!socket_.IsListening()) break;

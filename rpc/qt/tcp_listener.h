@@ -17,6 +17,7 @@
 #include "base/settings.h"
 #include "rpc/qt/connection.h"
 #include "rpc/qt/listen_socket.h"
+#include "rpc/qt/stream_socket.h"
 
 namespace qm {
 
@@ -44,8 +45,8 @@ class TcpListener : public QObject, private ConnectionOwner {
   // After running out of descriptors, accepting rests this long instead of retrying at once.
   static constexpr std::chrono::milliseconds kRestAfterExhaustion{1000};
 
-  // True when the peer, by its address, is to be served.
-  using PeerCheck = std::function<bool(const std::string& peer)>;
+  // True when the peer (its address, its owner) is to be served.
+  using PeerCheck = std::function<bool(const StreamSocket& socket)>;
 
   TcpListener(Log& log, const Settings& settings, std::chrono::milliseconds idleLimit, PeerCheck admit,
               QObject* parent = nullptr);

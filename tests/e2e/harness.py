@@ -426,9 +426,10 @@ class Display:
 class Quotamelder:
     """The program with its own config folder, port and log file."""
 
-    def __init__(self, test, env=None, config=True, port=None, log_path=None, normal_user=False, prefix=(),
-                 **settings):
+    def __init__(self, test, env=None, config=True, port=None, log_path=None, normal_user=False, user=None,
+                 prefix=(), **settings):
         """normal_user: run as a user without privileges in a network namespace of its own (needs root);
+        user: run as that uid, beside this process's programs (needs root);
         prefix: a command that runs the program (prlimit ... --)."""
         self.folder = tempfile.mkdtemp(prefix="qm-e2e-")
         test.addCleanup(shutil.rmtree, self.folder, True)
@@ -445,10 +446,14 @@ class Quotamelder:
             environment.setdefault("XDG_STATE_HOME", os.path.join(self.folder, "state"))
         self.output_path = os.path.join(self.folder, "output.txt")
         command = [*prefix, PROGRAM]
+        owner = NOBODY if normal_user else user
+        if owner is not None:
+            for path in [self.folder] + [os.path.join(self.folder, name) for name in os.listdir(self.folder)]:
+                os.chown(path, owner, owner)
+        if user is not None:
+            command = as_user(user, command)
         if normal_user:
             # A namespace of its own has the kernel's default: ports below 1024 need privileges.
-            for path in [self.folder] + [os.path.join(self.folder, name) for name in os.listdir(self.folder)]:
-                os.chown(path, NOBODY, NOBODY)
             command = ["unshare", "--net", "--", "sh", "-c", 'ip link set lo up && exec setpriv --reuid="$0" '
                        '--regid="$0" --clear-groups -- "$1"', str(NOBODY), PROGRAM]
         self._test, self._command, self._environment = test, command, environment
@@ -578,6 +583,11 @@ class TrayHost:
     def items(self):
         """The services of the items registered so far, the newest last."""
         return [line.split(" ", 1)[1] for line in self.lines() if line.startswith("registered ")]
+
+
+def as_user(uid, command):
+    """The command run as uid (and its group), with no other groups."""
+    return ["setpriv", f"--reuid={uid}", f"--regid={uid}", "--clear-groups", "--", *command]
 
 
 def stop(process):
