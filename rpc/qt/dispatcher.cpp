@@ -79,8 +79,8 @@ bool Dispatcher::LTCPComponent1Check(const StreamSocket& socket) {
   return Refuse(peerIP, [&] {
     const std::string who =
         owner ? "gehört dem Benutzer mit der UID " + std::to_string(*owner) : "hat keinen bekannten Benutzer";
-    return "Die Verbindung von " + peerIP + " " + who + ", nicht diesem Benutzer (UID " + std::to_string(self) +
-           "). Die Verbindung wird deshalb beendet.";
+    return "Die Verbindung von " + peerIP + " " + who + ", nicht diesem Benutzer (UID " +
+           std::to_string(self) + "). Die Verbindung wird deshalb beendet.";
   });
 }
 

@@ -82,8 +82,8 @@ std::optional<std::uint32_t> AskKernel(int diag, std::uint32_t sequence, const s
   question.request.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
   sockaddr_nl kernel{};
   kernel.nl_family = AF_NETLINK;
-  if (::sendto(diag, &question, sizeof question, 0, reinterpret_cast<const sockaddr*>(&kernel), sizeof kernel) !=
-      static_cast<ssize_t>(sizeof question)) {
+  if (::sendto(diag, &question, sizeof question, 0, reinterpret_cast<const sockaddr*>(&kernel),
+               sizeof kernel) != static_cast<ssize_t>(sizeof question)) {
     return std::nullopt;
   }
   // The kernel answers within the send: the answer waits already, and nothing here blocks.
@@ -117,7 +117,8 @@ std::optional<std::uint32_t> PeerOwner::OwnerOfPeer(qintptr descriptor) {
   if (diagWorks_) {
     if (diag_ < 0) diag_ = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
     if (diag_ >= 0) {
-      if (const std::optional<std::uint32_t> owner = AskKernel(diag_, ++sequence_, ends->remote, ends->local)) {
+      if (const std::optional<std::uint32_t> owner =
+              AskKernel(diag_, ++sequence_, ends->remote, ends->local)) {
         return owner;
       }
       // Not found: the peer has gone, unless the kernel cannot answer at all, which our own

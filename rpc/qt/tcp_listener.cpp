@@ -35,8 +35,8 @@ bool TcpListener::Listen(quint16 port) {
   descriptorCeiling_ = limit > kDescriptorReserve ? limit - kDescriptorReserve : 0;
   // The system gives the lowest free number: every one below the listening socket is taken.
   const auto used = static_cast<std::size_t>(socket_.Descriptor()) + 1;
-  maxConnections_ = static_cast<int>(std::min<std::size_t>(
-      kMaxConnections, descriptorCeiling_ > used ? descriptorCeiling_ - used : 0));
+  maxConnections_ = static_cast<int>(
+      std::min<std::size_t>(kMaxConnections, descriptorCeiling_ > used ? descriptorCeiling_ - used : 0));
   incoming_ = std::make_unique<QSocketNotifier>(socket_.Descriptor(), QSocketNotifier::Read);
   connect(incoming_.get(), &QSocketNotifier::activated, this, &TcpListener::OnIncoming);
   return true;
