@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "app/config_layout.h"
 #include "app/ini_file.h"
 #include "app/int_conversion.h"
+#include "app/printable.h"
 
 namespace {
 
@@ -59,6 +61,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (ini.LineOf(again.section, again.key) >= again.line) std::abort();
   }
   (void)ini.Stray();
+  // The check's warnings about the layout, each at a line of the file (CR LF counted twice
+  // here, an upper bound), shown as UTF-8.
+  std::size_t lines = 1;
+  for (const char c : text) lines += c == '\n' || c == '\r' ? 1 : 0;
+  for (const qm::LayoutWarning& warning : qm::LayoutWarnings(ini)) {
+    if (warning.line > lines || !qm::IsUtf8(warning.text)) std::abort();
+  }
+  if (!qm::IsUtf8(qm::Printable(text))) std::abort();
   (void)qm::StrToIntDef(text, 0);
   return 0;
 }
