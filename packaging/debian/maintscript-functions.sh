@@ -56,8 +56,8 @@ qm_set() {
     /^\s*$1\s*=/I=
   }" "$qm_file" | head -n 1)
   if [ -n "$qm_line" ]; then
-    if [ -n "$2" ]; then sed -i "${qm_line}c\\
-$1=$2" "$qm_file"; else sed -i "${qm_line}d" "$qm_file"; fi
+    if [ -n "$2" ]; then sed --follow-symlinks -i "${qm_line}c\\
+$1=$2" "$qm_file"; else sed --follow-symlinks -i "${qm_line}d" "$qm_file"; fi
     return
   fi
   [ -n "$2" ] || return 0
@@ -68,7 +68,7 @@ $1=$2" "$qm_file"; else sed -i "${qm_line}d" "$qm_file"; fi
     /=/=
   }" "$qm_file" | tail -n 1)
   if [ -n "$qm_line" ]; then
-    sed -i "${qm_line}a\\
+    sed --follow-symlinks -i "${qm_line}a\\
 $1=$2" "$qm_file"
   else
     printf '[Programm]\n%s=%s\n' "$1" "$2" >>"$qm_file"

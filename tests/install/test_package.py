@@ -141,16 +141,20 @@ class Package(unittest.TestCase):
     def test_reconfigure_changes_the_answers_only_and_purge_removes_the_file(self):
         self.box.preseed("10.0.0.5", "7700")
         self.box.install(self.new)
-        self.box.run(f"echo 'XPos=5' >>{ADMIN_FILE}")
+        # Kept in a central place, the file is a link there: the answers are written through it.
+        self.box.run(f"echo 'XPos=5' >>{ADMIN_FILE} && mkdir -p /srv && mv {ADMIN_FILE} /srv/qm.ini && "
+                     f"ln -s /srv/qm.ini {ADMIN_FILE}")
         # The teletype front end reads the answers from standard input, one line each.
         self.box.run("dpkg-reconfigure -fteletype quotamelder", stdin=b"10.0.0.7\n7700\n")
-        self.assertIn("\n[Programm]\nClientIP=10.0.0.7\nPort=7700\nXPos=5\n", self.box.read(ADMIN_FILE))
+        self.assertIn("\n[Programm]\nClientIP=10.0.0.7\nPort=7700\nXPos=5\n", self.box.read("/srv/qm.ini"))
+        self.box.run(f"test -L {ADMIN_FILE}")
         # An answer that is no address is asked again; an empty one leaves the key out.
         _, out = self.box.run("dpkg-reconfigure -fteletype quotamelder", stdin=b"10.0.0.300\n10.0.0.8\n\n")
         self.assertIn("Invalid answer: 10.0.0.300", out)
         self.assertIn("ClientIP=10.0.0.8\nXPos=5\n", self.box.read(ADMIN_FILE))
         self.box.run("dpkg --purge quotamelder")
         self.assertEqual(self.box.run("ls /etc/xdg", check=False)[1].split().count("quotamelder"), 0)
+        self.assertIn("ClientIP=10.0.0.8\n", self.box.read("/srv/qm.ini"))
         self.assertEqual(self.box.run("debconf-show quotamelder")[1], "")
 
     def test_upgrade_from_the_package_that_shipped_a_conffile_keeps_an_edited_file(self):
