@@ -37,7 +37,7 @@ QString WithoutShortcut(QString text) { return text.replace(QLatin1Char('&'), QS
 
 }  // namespace
 
-TAskForm::TAskForm(Log& log) : Button1(QStringLiteral("OK"), this), Lines(this), log_(log) {
+TAskForm::TAskForm(Log& log) : Lines(this), Button1(QStringLiteral("OK"), this), log_(log) {
   setWindowTitle(QStringLiteral("Bitte Daten eingeben"));
   // Placed once; later shows find the dialog where the user left it.
   move(730, 164);

@@ -29,12 +29,13 @@ class TAskForm : public QDialog {
   // the dialog is closed, by OK or by the close box, with the typed values in the entries.
   void ShowModal(std::vector<AskEntry>& entries);
 
+  // The lines stand in it; it scrolls them only when they are taller than the screen. Made
+  // before OK, so that screen readers meet the entries first, as the keyboard does.
+  QScrollArea Lines;
   QPushButton Button1;  // "OK"
   // An entry's prompt and edit, counted from 1 like the entries' lines; 0 stays empty.
   std::array<QLabel*, TRPCCall::kMaxAsk + 1> LabelCtrl{};
   std::array<QLineEdit*, TRPCCall::kMaxAsk + 1> EditCtrl{};
-  // The lines stand in it; it scrolls them only when they are taller than the screen.
-  QScrollArea Lines;
 
   void done(int result) override;
 
