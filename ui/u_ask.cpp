@@ -110,12 +110,13 @@ void TAskForm::FormShow() {
 
 void TAskForm::LayOutLines() {
   const QRect area = LandingArea(*this);
-  const int frame = OuterSize(*this).height() - height();
+  const QSize frame = OuterSize(*this) - size();
   const int linesHeight = kLinePitch * linesBuilt_ + kLinePitch;
-  const bool scrolls = linesHeight > area.height() - frame;
+  const bool scrolls = linesHeight > area.height() - frame.height();
   const int bar = scrolls ? style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &Lines) : 0;
   // As wide as the widest prompt, so that no edit covers one; never so wide that OK leaves the screen.
-  const int widestShown = std::max(kPromptColumn, area.width() - (kClientWidth - kPromptColumn) - bar);
+  const int widestShown =
+      std::max(kPromptColumn, area.width() - frame.width() - (kClientWidth - kPromptColumn) - bar);
   int column = kPromptColumn;
   for (int i = 1; i <= linesBuilt_; ++i) {
     QLabel& label = *LabelCtrl[i];
@@ -146,7 +147,7 @@ void TAskForm::LayOutLines() {
   const int width = kClientWidth + shift + bar;
   if (scrolls) {
     // Taller than the screen: the lines scroll, and OK stays in reach below them.
-    const int height = area.height() - frame;
+    const int height = area.height() - frame.height();
     Lines.setGeometry(0, 0, linesWidth + bar, height - kButtonRow);
     Button1.setGeometry(width - (kClientWidth - kButtonLeft), height - kButtonRow + 8, 75, 25);
     resize(width, height);
