@@ -4,22 +4,31 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <algorithm>
+#include <utility>
 
-#include "quota/qt/dialog_run.h"
 #include "quota/qt/message_box.h"
+#include "quota/qt/show_in_front.h"
+#include "ui/window_gone.h"
 
 namespace qm {
 
 QtUserDialogs::QtUserDialogs(TAskForm& askForm, QWidget* mainWindow)
     : AskForm(askForm), mainWindow_(mainWindow) {}
 
-template <typename Run>
-bool QtUserDialogs::RunDialog(QDialog& dialog, Run run) {
-  if (closedAll_) return false;
-  open_.emplace_back(&dialog);
-  run();
-  open_.erase(std::remove(open_.begin(), open_.end(), QPointer<QDialog>(&dialog)), open_.end());
-  return !closedAll_;
+QtUserDialogs::~QtUserDialogs() { CloseAll(); }
+
+void QtUserDialogs::Track(QDialog& dialog, std::function<void()> report) {
+  QDialog* const shown = &dialog;
+  const QMetaObject::Connection connection = QObject::connect(
+      shown, &QDialog::finished, shown,
+      [this, shown, report = std::move(report)] {
+        std::erase_if(open_, [shown](const Open& open) { return open.dialog == shown; });
+        report();
+      },
+      Qt::SingleShotConnection);
+  open_.push_back({shown, connection});
+  // A window that the window system loses (destroyed by another program) ends like its close box.
+  CloseWhenWindowGone(dialog);
 }
 
 void QtUserDialogs::BringToFront() {
@@ -32,14 +41,24 @@ void QtUserDialogs::BringToFront() {
   }
 }
 
-void QtUserDialogs::ShowMessage(const std::string& text) {
-  QMessageBox box;
+void QtUserDialogs::Inform(const std::string& text) {
+  if (closedAll_) return;
+  QMessageBox& box = NewBox();
   SetUpPlainMessage(box, text);
-  RunDialog(box, [&box] { WaitForDialog(box); });
+  ShowInFront(box);
 }
 
-UserDialogs::Answer QtUserDialogs::Confirm(const std::string& text, bool offerYesToAll) {
-  QMessageBox box;
+void QtUserDialogs::ShowMessage(const std::string& text, Closed closed) {
+  if (closedAll_) return;
+  QMessageBox& box = NewBox();
+  SetUpPlainMessage(box, text);
+  Track(box, std::move(closed));
+  ShowInFront(box);
+}
+
+void QtUserDialogs::Confirm(const std::string& text, bool offerYesToAll, Answered answered) {
+  if (closedAll_) return;
+  QMessageBox& box = NewBox();
   box.setWindowTitle(ProgramTitle());
   box.setIcon(QMessageBox::Question);
   SetMessageText(box, text);
@@ -55,24 +74,29 @@ UserDialogs::Answer QtUserDialogs::Confirm(const std::string& text, bool offerYe
   box.setDefaultButton(yes);
   // Escape and the close box both answer Cancel.
   box.setEscapeButton(cancel);
-  if (!RunDialog(box, [&box] { WaitForDialog(box); })) return Answer::None;
-  QAbstractButton* chosen = box.clickedButton();
-  if (chosen == yes) return Answer::Yes;
-  if (chosen != nullptr && chosen == yesToAll) return Answer::YesToAll;
-  if (chosen == cancel) return Answer::Cancel;
-  return Answer::None;
+  Track(box, [box = &box, yes, yesToAll, answered = std::move(answered)] {
+    // The close box finishes the box before it counts as a click on the escape button.
+    QAbstractButton* chosen = box->clickedButton();
+    if (chosen == yes) return answered(Answer::Yes);
+    if (chosen != nullptr && chosen == yesToAll) return answered(Answer::YesToAll);
+    answered(Answer::Cancel);
+  });
+  ShowInFront(box);
 }
 
-void QtUserDialogs::AskDatas(std::vector<AskEntry>& entries) {
-  RunDialog(AskForm, [this, &entries] { AskForm.ShowModal(entries); });
+void QtUserDialogs::AskDatas(std::vector<AskEntry> entries, Typed typed) {
+  if (closedAll_) return;
+  Track(AskForm, [this, typed = std::move(typed)] { typed(AskForm.TakeEntries()); });
+  AskForm.ShowEntries(std::move(entries));
 }
 
 void QtUserDialogs::CloseAll() {
   closedAll_ = true;
-  // Copied: ending a dialog may run code that touches the list.
-  const std::vector<QPointer<QDialog>> open = open_;
-  for (const QPointer<QDialog>& dialog : open) {
-    if (dialog) dialog->done(QDialog::Rejected);
+  // Unreported, and from a copy: ending a dialog may run code that touches the list.
+  const std::vector<Open> open = std::exchange(open_, {});
+  for (const Open& entry : open) {
+    QObject::disconnect(entry.report);
+    if (entry.dialog) entry.dialog->done(QDialog::Rejected);
   }
 }
 

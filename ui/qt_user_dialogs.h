@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QMetaObject>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <vector>
 
 #include "rpc/user_dialogs.h"
@@ -11,28 +13,37 @@ class QDialog;
 
 namespace qm {
 
-// The print server's dialogs as Qt dialogs. Each call waits until its dialog is answered, but
-// no dialog blocks the other windows: the tray menu stays usable. Keeps track of the open
-// ones so that shut-down can end them all; after CloseAll no further dialog opens.
+// The print server's dialogs as Qt dialogs, opened in front without blocking any other
+// window: the tray menu stays usable. Each reports once through its finished signal, by
+// whatever road it closed. Keeps track of the open ones so that shut-down can end them all
+// unreported; after CloseAll no further dialog opens.
 class QtUserDialogs : public UserDialogs {
  public:
   // mainWindow, when given, is brought to the front with the application.
   explicit QtUserDialogs(TAskForm& askForm, QWidget* mainWindow = nullptr);
+  ~QtUserDialogs() override;
+  QtUserDialogs(const QtUserDialogs&) = delete;
+  QtUserDialogs& operator=(const QtUserDialogs&) = delete;
 
   void BringToFront() override;
-  void ShowMessage(const std::string& text) override;
-  Answer Confirm(const std::string& text, bool offerYesToAll) override;
-  void AskDatas(std::vector<AskEntry>& entries) override;
+  void Inform(const std::string& text) override;
+  void ShowMessage(const std::string& text, Closed closed) override;
+  void Confirm(const std::string& text, bool offerYesToAll, Answered answered) override;
+  void AskDatas(std::vector<AskEntry> entries, Typed typed) override;
   void CloseAll() override;
 
  private:
-  // Runs one dialog and its wait; false when it was ended by CloseAll or never opened because of it.
-  template <typename Run>
-  bool RunDialog(QDialog& dialog, Run run);
+  struct Open {
+    QPointer<QDialog> dialog;
+    QMetaObject::Connection report;
+  };
+
+  // Before the dialog shows: report runs once, when it has finished, unless CloseAll comes first.
+  void Track(QDialog& dialog, std::function<void()> report);
 
   TAskForm& AskForm;
   QPointer<QWidget> mainWindow_;
-  std::vector<QPointer<QDialog>> open_;
+  std::vector<Open> open_;
   bool closedAll_ = false;
 };
 

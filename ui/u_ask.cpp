@@ -5,7 +5,7 @@
 #include <QStyle>
 #include <algorithm>
 
-#include "quota/qt/dialog_run.h"
+#include "quota/qt/show_in_front.h"
 #include "ui/screen_place.h"
 
 namespace qm {
@@ -58,10 +58,9 @@ TAskForm::TAskForm(Log& log) : Lines(this), Button1(QStringLiteral("OK"), this),
   Lines.viewport()->setAutoFillBackground(false);
 }
 
-void TAskForm::ShowModal(std::vector<AskEntry>& entries) {
-  entries_ = &entries;
-  WaitForDialog(*this);
-  entries_ = nullptr;
+void TAskForm::ShowEntries(std::vector<AskEntry> entries) {
+  entries_ = std::move(entries);
+  ShowInFront(*this);
 }
 
 void TAskForm::showEvent(QShowEvent* event) {
@@ -70,13 +69,13 @@ void TAskForm::showEvent(QShowEvent* event) {
 }
 
 void TAskForm::FormShow() {
-  const std::size_t askAnz = entries_ ? entries_->size() : 0;
+  const std::size_t askAnz = entries_.size();
   log_.DebugLine("... Starte AskForm.FormShow  mit   RPC.AskAnz = " + std::to_string(askAnz));
   linesBuilt_ = static_cast<int>(std::min<std::size_t>(askAnz, TRPCCall::kMaxAsk));
   QWidget* lines = Lines.widget();
   QWidget* previous = nullptr;
   for (int i = 1; i <= linesBuilt_; ++i) {
-    const AskEntry& entry = (*entries_)[i - 1];
+    const AskEntry& entry = entries_[i - 1];
     auto* label = new QLabel(lines);
     label->setTextFormat(Qt::PlainText);
     LabelCtrl[i] = label;
@@ -120,7 +119,7 @@ void TAskForm::LayOutLines() {
   int column = kPromptColumn;
   for (int i = 1; i <= linesBuilt_; ++i) {
     QLabel& label = *LabelCtrl[i];
-    const QString prompt = Capped(QString::fromStdString((*entries_)[i - 1].label));
+    const QString prompt = Capped(QString::fromStdString(entries_[i - 1].label));
     // Measured in the font the label will be drawn in.
     label.ensurePolished();
     label.setText(WithoutShortcut(prompt));
@@ -175,9 +174,8 @@ void TAskForm::FormClose() {
     delete LabelCtrl[i];
     LabelCtrl[i] = nullptr;
     // An untouched edit gives back the bytes it was given, even ones Qt could not show.
-    if (entries_ && static_cast<std::size_t>(i) <= entries_->size()) {
-      (*entries_)[i - 1].value =
-          EditCtrl[i]->isModified() ? EditCtrl[i]->text().toStdString() : shownValue_[i];
+    if (static_cast<std::size_t>(i) <= entries_.size()) {
+      entries_[i - 1].value = EditCtrl[i]->isModified() ? EditCtrl[i]->text().toStdString() : shownValue_[i];
     }
     delete EditCtrl[i];
     EditCtrl[i] = nullptr;

@@ -7,6 +7,7 @@
 #include <QScrollArea>
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/log.h"
@@ -25,9 +26,11 @@ class TAskForm : public QDialog {
 
   explicit TAskForm(Log& log);
 
-  // Shows the entries, at most kMaxAsk, in front but blocking no other window; returns when
-  // the dialog is closed, by OK or by the close box, with the typed values in the entries.
-  void ShowModal(std::vector<AskEntry>& entries);
+  // Shows the entries, at most kMaxAsk, in front but blocking no other window, and returns at
+  // once. The dialog closes by OK or by the close box; finished() tells, and TakeEntries then
+  // gives the entries with the typed values.
+  void ShowEntries(std::vector<AskEntry> entries);
+  std::vector<AskEntry> TakeEntries() { return std::exchange(entries_, {}); }
 
   // The lines stand in it; it scrolls them only when they are taller than the screen. Made
   // before OK, so that screen readers meet the entries first, as the keyboard does.
@@ -53,7 +56,7 @@ class TAskForm : public QDialog {
   void ReturnIn(int i);
 
   Log& log_;
-  std::vector<AskEntry>* entries_ = nullptr;
+  std::vector<AskEntry> entries_;
   // What FormShow built; FormClose reads back exactly these, whatever the list holds then.
   int linesBuilt_ = 0;
   bool linesShown_ = false;

@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTextBlock>
@@ -193,10 +194,15 @@ void TDebugForm::Button12Click() {
 }
 
 void TDebugForm::Button13Click() {
-  const std::optional<std::string> entered = prompts_.InputBox(
-      "DefClientIP ändern", "Bitte neue IP x.x.x.x oder Wildcard * eingeben:", settings_.DefClientIP);
-  if (!entered) return;
-  const std::string_view address = Trim(*entered);
+  prompts_.InputBox("DefClientIP ändern",
+                    "Bitte neue IP x.x.x.x oder Wildcard * eingeben:", settings_.DefClientIP,
+                    [self = QPointer<TDebugForm>(this)](std::optional<std::string> entered) {
+                      if (self && entered) self->ChangeClientIP(*entered);
+                    });
+}
+
+void TDebugForm::ChangeClientIP(const std::string& entered) {
+  const std::string_view address = Trim(entered);
   if (address == settings_.DefClientIP) return;
   if (address == "*" || ValidIP(address)) {
     // Peers are compared as text: keep the form they arrive in.

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "base/local_address.h"
@@ -74,6 +75,8 @@ class TDebugForm : public QWidget {
   void Button11Click();  // "zeige Konfiguration": the settings as read
   void Button12Click();  // "setze Balance-Daten": the balance file read again
   void Button13Click();  // "Ändere DefClientIP"
+  // The rest of Button13Click, once the input box has given a text.
+  void ChangeClientIP(const std::string& entered);
   void Button14Click();  // "Bestimme IP": the workstation's own address
 
   Settings& settings_;

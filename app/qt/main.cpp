@@ -66,7 +66,6 @@ int main(int argc, char* argv[]) {
 
   // Every window exists before the listener opens, so no call can reach a missing one.
   mainForm.FormCreate(dialogs, debugForm);
-  if (mainForm.Closed()) return 0;
   instance.onShowRequested = [&mainForm] { mainForm.ShowQuotaMessage(); };
   mainForm.FormShow();
   return QApplication::exec();

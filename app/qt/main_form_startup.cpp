@@ -34,15 +34,12 @@ void TMainForm1::FormCreate(UserDialogs& dialogs, TDebugForm& debugForm) {
   BalanceMeldung.clear();
   ListenMeldung.clear();
 
+  // Runs to its end: the boxes of start-up wait for nobody, and the listener serves while they are open.
   ReadConfigurationStep();
-  // A message box of start-up runs the event loop: the program may have been closed in it.
-  if (closed_) return;
   ShowMenuEntries();
   ShowDesktopWindowStep();
   OpenListenerStep();
-  if (closed_) return;
   if (!settings_.BDateiPfad.empty()) ReadBalanceFileStep();
-  if (closed_) return;
   DForm->RefreshQuota();
   if (settings_.DebugOrLog) Timer1.start();
   if (!settings_.logDateiPfad.empty()) {
@@ -66,7 +63,7 @@ void TMainForm1::KeepDesktopPlace() {
 
 void TMainForm1::ReadConfigurationStep() {
   Configuration configuration = ReadConfiguration(ConfigFolders(), regional_);
-  if (!configuration.fileFound) dialogs_->ShowMessage(configuration.missingMessage);
+  if (!configuration.fileFound) dialogs_->Inform(configuration.missingMessage);
   settings_ = std::move(configuration.settings);
   KonfigMeldung = std::move(configuration.KonfigMeldung);
   log_.Configure(settings_.Debug != 0, settings_.logDateiPfad, settings_.logDateiMaxMB);
@@ -127,12 +124,10 @@ void TMainForm1::ReadBalanceFileStep() {
   Report(outcome.message);
 }
 
-// Start-up warnings: the log file when one is set, then a message box in debug mode. The
-// line goes first: the program may be ended while the box is open, and its last line must
-// stay last.
+// Start-up warnings: the log file when one is set, and a box in debug mode.
 void TMainForm1::Report(const std::string& text) {
   if (!settings_.logDateiPfad.empty()) log_.WriteLogFile(text);
-  if (settings_.Debug != 0) dialogs_->ShowMessage(text);
+  if (settings_.Debug != 0) dialogs_->Inform(text);
 }
 
 void TMainForm1::Timer1Timer() {

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "quota/qt/dialog_run.h"
 #include "quota/qt/scrolling_message.h"
+#include "quota/qt/show_in_front.h"
 
 namespace qm {
 
@@ -56,13 +56,18 @@ void OpenPlainMessage(const QString& name, std::string_view text, Lines lines) {
       return;
     }
   }
+  QMessageBox& box = NewBox();
+  box.setObjectName(name);
+  SetUpPlainMessage(box, text);
+  if (lines == Lines::Whole) KeepLinesWhole(box);
+  ShowInFront(box);
+}
+
+QMessageBox& NewBox() {
   auto* box = new QMessageBox;
-  box->setObjectName(name);
-  SetUpPlainMessage(*box, text);
-  if (lines == Lines::Whole) KeepLinesWhole(*box);
   QObject::connect(box, &QDialog::finished, box, &QObject::deleteLater);
   QObject::connect(qApp, &QCoreApplication::aboutToQuit, box, &QDialog::reject);
-  ShowInFront(*box);
+  return *box;
 }
 
 void KeepLinesWhole(QMessageBox& box) {

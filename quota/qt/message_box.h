@@ -20,6 +20,10 @@ void SetMessageText(QMessageBox& box, std::string_view text);
 // Makes the box the plain message box: the text as plain text, one OK button, no icon.
 void SetUpPlainMessage(QMessageBox& box, std::string_view text);
 
+// A box of its own, not yet shown: it is deleted once it has finished, and finishes when the
+// program ends.
+QMessageBox& NewBox();
+
 // Opens the plain message box in front and returns at once; it blocks no other window and
 // goes when it is closed or the program ends. While a box of the same name is open, that
 // box takes the text and comes to the front instead, so the same box never stands twice.

@@ -11,6 +11,8 @@ namespace qm {
 namespace {
 
 constexpr std::size_t kBlock = static_cast<std::size_t>(Connection::kMaxBlock);
+// On loopback a reply is acknowledged at once; across a network within a round trip or two.
+constexpr std::chrono::milliseconds kDeliveryPoll{5};
 
 // Every connection lives on the GUI thread, so one receive buffer serves them all, and
 // no connection allocates (or clears) a block of its own; a request that comes in one read
@@ -64,10 +66,55 @@ void Connection::Disconnect() {
   // Also bounds a close that never completes because the peer neither reads nor closes.
   deadline_ = Clock::now() + idleLimit_;
   owner_.OnRescheduled(*this);
-  if (unsent_.empty()) Finish();
+  if (unsent_.empty()) Sent();
 }
 
 void Connection::Abort() { Gone(); }
+
+void Connection::End() {
+  if (gone_) return;
+  // Waiting bytes would turn the close into a reset that drops what is still to go out.
+  for (int reads = 0; reads < 4; ++reads) {
+    if (socket_.Receive(ReceiveBuffer(), kBlock).status != StreamSocket::Status::Done) break;
+  }
+  Gone();
+}
+
+void Connection::WatchDelivery(std::function<void(bool delivered)> told) { told_ = std::move(told); }
+
+void Connection::Sent() {
+  if (!told_) return Finish();
+  deliveryDeadline_ = Clock::now() + kDeliveryLimit;
+  CheckDelivery();
+}
+
+void Connection::CheckDelivery() {
+  switch (socket_.SentDelivery()) {
+    case StreamSocket::Delivery::Delivered:
+      Tell(true);
+      return Finish();
+    case StreamSocket::Delivery::Lost:
+      return Gone();
+    case StreamSocket::Delivery::Pending:
+      break;
+  }
+  if (Clock::now() >= deliveryDeadline_) {
+    Tell(false);
+    return Finish();
+  }
+  if (!delivery_) {
+    delivery_ = std::make_unique<QTimer>();
+    delivery_->setSingleShot(true);
+    delivery_->setInterval(kDeliveryPoll);
+    connect(delivery_.get(), &QTimer::timeout, this, &Connection::CheckDelivery);
+  }
+  delivery_->start();
+}
+
+void Connection::Tell(bool delivered) {
+  if (delivery_) delivery_->stop();
+  if (const std::function<void(bool)> told = std::exchange(told_, {})) told(delivered);
+}
 
 void Connection::HoldOpen() {
   held_ = true;
@@ -84,10 +131,10 @@ void Connection::OnReadable() {
       return;
     case StreamSocket::Status::EndOfStream:
       if (held_ && !closing_) {
-        // The request is complete: the peer has only shut down its sending side and waits
-        // for the reply. Nothing more can come, so nothing more is watched.
-        peerEnded_ = true;
+        // The request is complete: the peer has shut down its sending side, perhaps only
+        // that, and may wait for the reply. Nothing more can come, so nothing more is watched.
         Unwatch(readable_);
+        if (!std::exchange(peerEnded_, true)) owner_.OnPeerEnded(*this);
         return;
       }
       return Gone();  // the peer has closed: whatever it left unfinished ends here
@@ -116,7 +163,7 @@ void Connection::OnWritable() {
   unsent_.clear();
   unsentFrom_ = 0;
   Unwatch(writable_);
-  if (closing_) Finish();
+  if (closing_) Sent();
 }
 
 void Connection::Finish() {
@@ -163,6 +210,7 @@ void Connection::Gone(const QString& failure) {
   Unwatch(readable_);
   Unwatch(writable_);
   socket_.Close();
+  Tell(false);
   if (!failure.isEmpty()) owner_.OnFailed(failure, *this);
   owner_.OnGone(*this);
 }

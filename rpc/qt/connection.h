@@ -3,8 +3,10 @@
 #include <QObject>
 #include <QSocketNotifier>
 #include <QString>
+#include <QTimer>
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -27,6 +29,8 @@ class ConnectionOwner {
   virtual void OnReceived(Connection& connection, std::string_view block) = 0;
   // A failure other than the peer resetting, after the socket was closed; OnGone follows.
   virtual void OnFailed(const QString& text, Connection& connection) = 0;
+  // A held call's peer has ended its sending side (see HoldOpen).
+  virtual void OnPeerEnded(Connection& connection) = 0;
   // The connection's time limit has moved (see Deadline).
   virtual void OnRescheduled(Connection& connection) = 0;
   // The socket is closed. The connection may be deleted once the call that reported it returns.
@@ -43,6 +47,8 @@ class Connection : public QObject {
   using Clock = std::chrono::steady_clock;
   // The most that one read takes.
   static constexpr qint64 kMaxBlock = 262144;
+  // How long a watched reply may take to reach the peer once the system has all of it.
+  static constexpr std::chrono::milliseconds kDeliveryLimit{2000};
 
   // Takes ownership of the opened socket. The peer has idleLimit from now to complete its
   // request, and again to take the reply and close once the reply is out.
@@ -78,9 +84,15 @@ class Connection : public QObject {
   void Disconnect();
   // Forced: at once, pending bytes dropped.
   void Abort();
+  // Shut-down: at once, but what the system has taken of a reply still reaches the peer.
+  void End();
+  // Before Disconnect: told once whether the reply reached a peer that had neither closed nor
+  // reset, once the system has sent all of it, within kDeliveryLimit; false when the
+  // connection ends first.
+  void WatchDelivery(std::function<void(bool delivered)> told);
   // The call is decoded and being served: its dialog may take as long as the user needs.
-  // Later bytes from the peer are dropped, and its end of stream is no disconnect: a peer
-  // that has shut down its sending side still reads the reply.
+  // Later bytes from the peer are dropped, and its end of stream is no disconnect but is
+  // reported (OnPeerEnded): a peer that has shut down its sending side still reads the reply.
   void HoldOpen();
 
   // The listener's place for it.
@@ -93,7 +105,11 @@ class Connection : public QObject {
   void Watch(std::unique_ptr<QSocketNotifier>& notifier, QSocketNotifier::Type type,
              void (Connection::*handler)());
   void Unwatch(const std::unique_ptr<QSocketNotifier>& notifier);
-  // The whole reply is with the system: close, or first wait for the peer's end.
+  // The whole reply is with the system: when watched, learn whether it arrives, then Finish.
+  void Sent();
+  void CheckDelivery();
+  void Tell(bool delivered);
+  // Close, or first wait for the peer's end.
   void Finish();
   void Fail(const char* operation);
   void Gone(const QString& failure = {});
@@ -103,6 +119,9 @@ class Connection : public QObject {
   // Declared after the socket: destroyed before its descriptor is closed.
   std::unique_ptr<QSocketNotifier> readable_;
   std::unique_ptr<QSocketNotifier> writable_;  // while a reply waits for room
+  std::unique_ptr<QTimer> delivery_;           // while a watched reply is on its way
+  std::function<void(bool delivered)> told_;
+  Clock::time_point deliveryDeadline_;
   TRPCCall call_;
   RequestBytes request_;
   std::chrono::milliseconds idleLimit_;

@@ -40,6 +40,7 @@ Dispatcher::Dispatcher(Log& log, Settings& settings, UserDialogs& dialogs, Dispa
   connect(&LTCPComponent1, &TcpListener::Received, this, &Dispatcher::LTCPComponent1Receive);
   connect(&LTCPComponent1, &TcpListener::Failed, this, &Dispatcher::LTCPComponent1Error);
   connect(&LTCPComponent1, &TcpListener::Disconnected, this, &Dispatcher::LTCPComponent1Disconnect);
+  connect(&LTCPComponent1, &TcpListener::PeerEnded, this, &Dispatcher::PeerEnded);
 }
 
 Dispatcher::~Dispatcher() { Shutdown(); }
@@ -52,6 +53,7 @@ void Dispatcher::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
   waiting_.clear();
+  current_ = nullptr;
   dialogs_.CloseAll();
   LTCPComponent1.CloseAll();
   // Nothing counted is lost at the end.
@@ -151,10 +153,8 @@ void Dispatcher::LTCPComponent1Receive(Connection* connection, std::string_view 
       host_.CloseMainWindow();
       return;
     case RpcMethod::ShowDialog:
-      Queue(connection, &Dispatcher::ShowDialog);
-      return;
     case RpcMethod::AskDatas:
-      Queue(connection, &Dispatcher::AskDatas);
+      Queue(connection);
       return;
     case RpcMethod::Unknown:
       break;
@@ -167,86 +167,117 @@ void Dispatcher::LTCPComponent1Error(const QString& msg, Connection*) {
   const std::string text = msg.toStdString();
   if (settings_.DebugOrLog) LogLine("TCP-Fehler (" + ownAddress_.Text() + "): " + text + std::string(kCrLf));
   const std::string box = ListenErrorBoxText(text, Port());
-  if (!box.empty()) dialogs_.ShowMessage(box);
+  if (!box.empty()) dialogs_.Inform(box);
 }
 
-void Dispatcher::LTCPComponent1Disconnect(Connection*) { LogLine("TCP disconnect"); }
-
-bool Dispatcher::Answerable(const QPointer<Connection>& connection) const {
-  return !shutDown_ && connection && connection->IsOpen();
+void Dispatcher::LTCPComponent1Disconnect(Connection* connection) {
+  LogLine("TCP disconnect");
+  Drop(connection);
+  if (connection == current_) current_ = nullptr;
 }
 
-bool Dispatcher::SendReply(Connection& connection, const std::string& body) {
-  return connection.SendMessage(TRPCCall::BuildHttpHeader(static_cast<std::int32_t>(body.size())) + body);
+namespace {
+
+// The whole reply, the header first.
+void Send(Connection& connection, const std::string& body) {
+  connection.SendMessage(TRPCCall::BuildHttpHeader(static_cast<std::int32_t>(body.size())) + body);
 }
+
+}  // namespace
 
 void Dispatcher::Answer(Connection& connection) {
-  SendReply(connection, connection.Call().BuildResponse("boolean", "1"));
+  Send(connection, connection.Call().BuildResponse("boolean", "1"));
   connection.Disconnect();
 }
 
-void Dispatcher::Queue(const QPointer<Connection>& connection, Serve serve) {
-  // Carried out from the event loop: a dialog's modal loop must never run inside readyRead.
+void Dispatcher::Queue(Connection* connection) {
+  waiting_.push_back(connection);
+  // At once when no dialog is open: a peer that sends its request and shuts its sending side
+  // right after finds its dialog open and gets its answer.
+  ServeNext();
+}
+
+void Dispatcher::QueueNext() {
+  dialogOpen_ = false;
+  current_ = nullptr;
+  if (nextQueued_ || waiting_.empty()) return;
+  nextQueued_ = true;
+  // From the event loop: the dialog that has just answered is gone from the screen first.
   QMetaObject::invokeMethod(
       this,
-      [this, connection, serve] {
-        if (!Answerable(connection)) return;
-        waiting_.push_back({connection, serve});
-        ServeDialogs();
+      [this] {
+        nextQueued_ = false;
+        ServeNext();
       },
       Qt::QueuedConnection);
 }
 
-void Dispatcher::ServeDialogs() {
-  // A call decoded while a dialog is open has been queued; the loop below reaches it.
-  if (dialogOpen_) return;
-  while (!waiting_.empty()) {
-    const Waiting next = waiting_.front();
+void Dispatcher::ServeNext() {
+  while (!dialogOpen_ && !shutDown_ && !waiting_.empty()) {
+    current_ = waiting_.front();
     waiting_.pop_front();
-    if (!Answerable(next.connection)) continue;  // the peer has gone while waiting
     dialogOpen_ = true;
-    const bool alive = (this->*next.serve)(next.connection);
-    if (!alive) return;
-    dialogOpen_ = false;
+    if (current_->Call().Method == RpcMethod::AskDatas) {
+      AskDatas(*current_);
+    } else {
+      ShowDialog(*current_);
+    }
   }
 }
 
-bool Dispatcher::ShowDialog(const QPointer<Connection>& connection) {
+void Dispatcher::Drop(Connection* connection) {
+  const auto waiting = std::find(waiting_.begin(), waiting_.end(), connection);
+  if (waiting == waiting_.end()) return;
+  waiting_.erase(waiting);
+  LogLine(
+      "Der Druckserver hat die Verbindung beendet, bevor sein Dialog gezeigt wurde; der Aufruf entfällt.");
+}
+
+void Dispatcher::PeerEnded(Connection* connection) {
+  // The current call's peer may only have shut its sending side: it still gets its answer.
+  if (std::find(waiting_.begin(), waiting_.end(), connection) == waiting_.end()) return;
+  Drop(connection);
+  connection->Disconnect();
+}
+
+void Dispatcher::Reply(const std::string& body) {
+  if (current_ == nullptr || shutDown_) return;
+  Send(*current_, body);
+  current_->Disconnect();
+}
+
+void Dispatcher::ShowDialog(Connection& connection) {
   // Copies: the record goes with its connection, which may go while the dialog is open.
-  const std::string text = connection->Call().DialogText;
-  const bool confirm = connection->Call().DialogConfirm == "1";
+  const std::string text = connection.Call().DialogText;
+  const bool confirm = connection.Call().DialogConfirm == "1";
   host_.FirstShowDialog();
   const std::int32_t cost = quota_.ReadQuotaFromDialog(text);
-  return confirm ? AskConfirmation(connection, text, cost) : ShowPlainMessage(connection, text);
-}
-
-bool Dispatcher::ShowPlainMessage(const QPointer<Connection>& connection, const std::string& text) {
-  const QPointer<Dispatcher> self(this);
-  dialogs_.BringToFront();
-  dialogs_.ShowMessage(text);
-  if (!self) return false;
-  if (!Answerable(connection)) return true;
-  SendReply(*connection, connection->Call().BuildResponse("base64", "OK"));
-  connection->Disconnect();
-  return true;
-}
-
-bool Dispatcher::AskConfirmation(const QPointer<Connection>& connection, const std::string& text,
-                                 std::int32_t cost) {
-  UserDialogs::Answer answer = UserDialogs::Answer::Yes;
-  if (!AlleFolgendenOK) {
-    const QPointer<Dispatcher> self(this);
-    dialogs_.BringToFront();
-    answer = dialogs_.Confirm(text, settings_.AlleErlauben != 0);
-    if (!self) return false;
+  if (confirm) {
+    AskConfirmation(text, cost);
+  } else {
+    ShowPlainMessage(text);
   }
-  if (!shutDown_) AnswerConfirmation(connection, answer, cost);
-  return true;
 }
 
-void Dispatcher::AnswerConfirmation(const QPointer<Connection>& connection, UserDialogs::Answer answer,
-                                    std::int32_t cost) {
-  const bool answerable = Answerable(connection);
+void Dispatcher::ShowPlainMessage(const std::string& text) {
+  dialogs_.BringToFront();
+  dialogs_.ShowMessage(text, [this] {
+    if (current_ != nullptr) Reply(current_->Call().BuildResponse("base64", "OK"));
+    QueueNext();
+  });
+}
+
+void Dispatcher::AskConfirmation(const std::string& text, std::int32_t cost) {
+  if (AlleFolgendenOK) {
+    AnswerConfirmation(UserDialogs::Answer::Yes, cost);
+    return;
+  }
+  dialogs_.BringToFront();
+  dialogs_.Confirm(text, settings_.AlleErlauben != 0,
+                   [this, cost](UserDialogs::Answer answer) { AnswerConfirmation(answer, cost); });
+}
+
+void Dispatcher::AnswerConfirmation(UserDialogs::Answer answer, std::int32_t cost) {
   switch (answer) {
     case UserDialogs::Answer::Yes:
     case UserDialogs::Answer::YesToAll: {
@@ -254,40 +285,48 @@ void Dispatcher::AnswerConfirmation(const QPointer<Connection>& connection, User
       LogLine(all ? "Benutzer: OK + alle folgenden" : "Benutzer: OK");
       // The cost counts only once the server has been told to print; and a Yes to all
       // that reached nobody changes no more than a Yes that reached nobody.
-      if (answerable && SendReply(*connection, connection->Call().BuildResponse("base64", "OK"))) {
+      const auto delivered = [this, cost, all](bool reached) {
+        if (shutDown_) return;
+        if (!reached) {
+          LogLine("Die Antwort hat den Druckserver nicht erreicht; das Guthaben bleibt unverändert.");
+          return;
+        }
         quota_.SubtractConfirmedCost(cost);
         if (all) {
           AlleFolgendenOK = true;
           host_.YesToAllGiven();
         }
+      };
+      if (current_ == nullptr) {
+        delivered(false);
+        break;
       }
+      current_->WatchDelivery(delivered);
+      Reply(current_->Call().BuildResponse("base64", "OK"));
       break;
     }
     case UserDialogs::Answer::Cancel:
       LogLine("Benutzer: CANCEL");
-      if (answerable) SendReply(*connection, connection->Call().BuildResponse("base64", "CANCEL"));
+      if (current_ != nullptr) Reply(current_->Call().BuildResponse("base64", "CANCEL"));
       break;
     case UserDialogs::Answer::None:
+      if (current_ != nullptr) current_->Disconnect();
       break;
   }
-  if (answerable) connection->Disconnect();
+  QueueNext();
 }
 
-bool Dispatcher::AskDatas(const QPointer<Connection>& connection) {
-  const QPointer<Dispatcher> self(this);
+void Dispatcher::AskDatas(Connection& connection) {
   log_.DebugLine("... Starte Application.Restore ...");
   dialogs_.BringToFront();
   log_.DebugLine("... Starte AskForm.ShowModal ...");
-  // The dialog fills the entries, not the record: that goes with its connection, which may go
-  // while the dialog is open.
-  std::vector<AskEntry> entries = AskEntries(connection->Call());
-  dialogs_.AskDatas(entries);
-  if (!self) return false;
-  log_.DebugLine("... Beende AskForm.ShowModal ...");
-  if (!Answerable(connection)) return true;
-  SendReply(*connection, TRPCCall::BuildAskResponse(entries));
-  connection->Disconnect();
-  return true;
+  // The dialog fills a copy of the entries, not the record: that goes with its connection,
+  // which may go while the dialog is open.
+  dialogs_.AskDatas(AskEntries(connection.Call()), [this](const std::vector<AskEntry>& entries) {
+    log_.DebugLine("... Beende AskForm.ShowModal ...");
+    Reply(TRPCCall::BuildAskResponse(entries));
+    QueueNext();
+  });
 }
 
 }  // namespace qm

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <chrono>
@@ -29,7 +28,8 @@ namespace qm {
 class Connection;
 
 // The listener's handlers and the four methods. At most one print-server dialog is on
-// screen; calls that need one meanwhile wait in arrival order.
+// screen; calls that need one meanwhile wait in arrival order. Nothing waits for a dialog:
+// its answer is one step that sends the reply and queues the next call.
 class Dispatcher : public QObject {
   Q_OBJECT
 
@@ -47,8 +47,8 @@ class Dispatcher : public QObject {
   bool Listen(quint16 port);
   quint16 Port() const;
   // Ends every dialog and waiting call without a reply and closes all connections and the
-  // listener. Also safe while a dialog of this dispatcher is open; the dispatcher may even be
-  // destroyed then.
+  // listener; a reply already given still reaches its peer. The dispatcher may be destroyed
+  // while a dialog of it is open.
   void Shutdown();
   // Calls waiting for the dialog on screen to close.
   std::size_t WaitingCalls() const { return waiting_.size(); }
@@ -69,31 +69,29 @@ class Dispatcher : public QObject {
   void LTCPComponent1Disconnect(Connection* connection);
 
  private:
-  // "showDialog" or "askDatas": false when the dispatcher was destroyed while the dialog was open.
-  using Serve = bool (Dispatcher::*)(const QPointer<Connection>& connection);
-  struct Waiting {
-    QPointer<Connection> connection;
-    Serve serve;
-  };
-
   // "nop" and "quitApplication".
   void Answer(Connection& connection);
-  // A call with a dialog waits its turn, from the event loop.
-  void Queue(const QPointer<Connection>& connection, Serve serve);
-  void ServeDialogs();
+  // "showDialog" and "askDatas" wait their turn in arrival order.
+  void Queue(Connection* connection);
+  // Opens the dialog of the next waiting call unless one is open; a call that needs no dialog
+  // (a confirmation after Yes to all) is answered on the way.
+  void ServeNext();
+  // After a dialog's answer: the next call, from the event loop.
+  void QueueNext();
+  // A waiting call whose peer has ended its side is of no use any more.
+  void Drop(Connection* connection);
+  void PeerEnded(Connection* connection);
   // "showDialog": the first-message step and the balance, then the message or the confirmation.
-  bool ShowDialog(const QPointer<Connection>& connection);
+  void ShowDialog(Connection& connection);
   // "0": the message box, then OK; the cost is not taken.
-  bool ShowPlainMessage(const QPointer<Connection>& connection, const std::string& text);
+  void ShowPlainMessage(const std::string& text);
   // "1": Yes at once after a Yes to all, else the confirmation dialog.
-  bool AskConfirmation(const QPointer<Connection>& connection, const std::string& text, std::int32_t cost);
-  // The reply to the answer; a Yes that reached the server takes the job's cost.
-  void AnswerConfirmation(const QPointer<Connection>& connection, UserDialogs::Answer answer,
-                          std::int32_t cost);
-  bool AskDatas(const QPointer<Connection>& connection);
-  bool Answerable(const QPointer<Connection>& connection) const;
-  // False when the reply could not go out: the peer has gone or reset.
-  bool SendReply(Connection& connection, const std::string& body);
+  void AskConfirmation(const std::string& text, std::int32_t cost);
+  // The reply to the answer; a Yes takes the job's cost once the reply has reached the server.
+  void AnswerConfirmation(UserDialogs::Answer answer, std::int32_t cost);
+  void AskDatas(Connection& connection);
+  // The dialog's answer as the reply to the current call, if its peer is still there.
+  void Reply(const std::string& body);
   void LogLine(std::string_view text);
   // A refused peer: reason gives the line, when it is to be logged.
   bool Refuse(const std::string& peerIP, const std::function<std::string()>& reason);
@@ -111,8 +109,12 @@ class Dispatcher : public QObject {
   PeerOwner peerOwner_;
   QTimer refusedCounts_;
   TcpListener LTCPComponent1;
-  std::deque<Waiting> waiting_;
+  // Decoded calls waiting for the open dialog, oldest first.
+  std::deque<Connection*> waiting_;
+  // The call whose dialog is open; null when there is none, or once its connection has gone.
+  Connection* current_ = nullptr;
   bool dialogOpen_ = false;
+  bool nextQueued_ = false;
   bool shutDown_ = false;
 };
 

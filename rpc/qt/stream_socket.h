@@ -12,6 +12,9 @@ namespace qm {
 class StreamSocket {
  public:
   enum class Status { Done, WouldBlock, EndOfStream, Failed };
+  // Where what was sent stands: all of it acknowledged by a peer that has neither closed nor
+  // reset; still on its way; or lost to a peer that has gone.
+  enum class Delivery { Delivered, Pending, Lost };
   struct Transfer {
     Status status;
     std::size_t bytes;  // moved by a Done
@@ -32,6 +35,8 @@ class StreamSocket {
   Transfer Receive(char* buffer, std::size_t capacity);
   // As much of bytes as the system takes now, perhaps less than all.
   Transfer Send(std::string_view bytes);
+  // Asks the system, without waiting.
+  [[nodiscard]] Delivery SentDelivery();
   // What was sent still reaches the peer, which then sees the end of the stream.
   void ShutdownWrite();
   void Close();

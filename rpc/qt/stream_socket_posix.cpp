@@ -1,3 +1,7 @@
+#include <linux/sockios.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -45,6 +49,28 @@ StreamSocket::Transfer StreamSocket::Send(std::string_view bytes) {
     if (errno == EAGAIN || errno == EWOULDBLOCK) return {Status::WouldBlock, 0};
     return Failure();
   }
+}
+
+StreamSocket::Delivery StreamSocket::SentDelivery() {
+  const int descriptor = static_cast<int>(descriptor_);
+  // The queue first: a reset ends the connection, which shows in what is read after it.
+  int unacknowledged = 0;
+  int pending = 0;
+  socklen_t pendingSize = sizeof pending;
+  tcp_info info{};
+  socklen_t infoSize = sizeof info;
+  if (::ioctl(descriptor, SIOCOUTQ, &unacknowledged) != 0 ||
+      ::getsockopt(descriptor, SOL_SOCKET, SO_ERROR, &pending, &pendingSize) != 0 ||
+      ::getsockopt(descriptor, IPPROTO_TCP, TCP_INFO, &info, &infoSize) != 0) {
+    error_ = errno;
+    return Delivery::Lost;
+  }
+  // A peer that had closed answers the reply with a reset.
+  if (pending != 0 || info.tcpi_state == TCP_CLOSE) {
+    error_ = pending != 0 ? pending : ECONNRESET;
+    return Delivery::Lost;
+  }
+  return unacknowledged == 0 ? Delivery::Delivered : Delivery::Pending;
 }
 
 void StreamSocket::ShutdownWrite() { ::shutdown(static_cast<int>(descriptor_), SHUT_WR); }

@@ -49,7 +49,9 @@ void TcpListener::CloseAll() {
   if (incoming_) incoming_->setEnabled(false);
   rest_.stop();
   socket_.Close();
-  while (!open_.empty()) open_.front()->Abort();
+  // A copy: whatever the ends report, the list being walked stays as it was.
+  const std::list<Connection*> open = open_;
+  for (Connection* connection : open) connection->End();
 }
 
 void TcpListener::OnIncoming() {
@@ -91,7 +93,22 @@ void TcpListener::OnIncoming() {
   DeleteGone();
 }
 
+bool TcpListener::RoomFromEndedPeers() {
+  // A copy: a connection that is closed leaves the list.
+  const std::list<Connection*> open = open_;
+  const std::size_t before = open_.size();
+  for (Connection* connection : open) {
+    if (connection->AwaitsRequest() || connection->IsGone()) continue;
+    // Its end of stream may have come since it was last read; the dispatcher drops a
+    // waiting call whose peer has ended.
+    connection->ReadNow();
+    if (open_.size() < before) return true;
+  }
+  return false;
+}
+
 bool TcpListener::MakeRoom() {
+  if (RoomFromEndedPeers()) return true;
   // The one that has waited longest for its request, preferably one whose header is not even
   // complete: a peer that sends nothing or trickles makes room before a print server whose
   // body is on the way. A call being served is never cut off. Each round closes one, or finds
@@ -164,6 +181,8 @@ void TcpListener::OnReceived(Connection& connection, std::string_view block) {
 }
 
 void TcpListener::OnFailed(const QString& text, Connection& connection) { Q_EMIT Failed(text, &connection); }
+
+void TcpListener::OnPeerEnded(Connection& connection) { Q_EMIT PeerEnded(&connection); }
 
 void TcpListener::OnRescheduled(Connection& connection) {
   // A new limit ends after every one set before it; only a timer that is not running needs it.

@@ -28,9 +28,9 @@ class TcpListener : public QObject, private ConnectionOwner {
   Q_OBJECT
 
  public:
-  // More simultaneous connections than the print server ever opens. Beyond it, one that is
-  // still waiting for its request makes room (see MakeRoom); when every one is being served,
-  // the new one is closed.
+  // More simultaneous connections than the print server ever opens. Beyond it, a call whose
+  // peer has ended makes room, else one still waiting for its request (see MakeRoom); when
+  // every one is being served, the new one is closed.
   static constexpr int kMaxConnections = 64;
   // Well above the connections served: a connect that overflows the queue costs its peer a
   // SYN retransmit, a second or more.
@@ -56,7 +56,8 @@ class TcpListener : public QObject, private ConnectionOwner {
   bool Listen(quint16 port);
   // The bound port, or the one asked for when not listening.
   [[nodiscard]] quint16 Port() const;
-  // Shut-down: the listener and every connection, forced.
+  // Shut-down: the listener and every connection, at once; a reply the system has taken
+  // still reaches its peer.
   void CloseAll();
 
  Q_SIGNALS:
@@ -66,11 +67,15 @@ class TcpListener : public QObject, private ConnectionOwner {
   // connection is null for an error of the listener itself.
   void Failed(const QString& text, qm::Connection* connection);
   void Disconnected(qm::Connection* connection);
+  // A held call's peer has ended its sending side; it may still wait for the reply.
+  void PeerEnded(qm::Connection* connection);
 
  private:
   void OnIncoming();
   // False when the connection is to be closed: every slot is taken by a call being served.
   bool MakeRoom();
+  // Reads the held calls, oldest first, until one whose peer has ended is closed for it.
+  bool RoomFromEndedPeers();
   // Out of descriptors or another failure of the accept: one line for the whole spell, a rest.
   void Rest(ListenSocket::Status status);
   void Resume();
@@ -81,6 +86,7 @@ class TcpListener : public QObject, private ConnectionOwner {
   // ConnectionOwner
   void OnReceived(Connection& connection, std::string_view block) override;
   void OnFailed(const QString& text, Connection& connection) override;
+  void OnPeerEnded(Connection& connection) override;
   void OnRescheduled(Connection& connection) override;
   void OnGone(Connection& connection) override;
 

@@ -152,7 +152,7 @@ class StartAndStop(unittest.TestCase):
         # Nothing lost: the warning is there, before the last line.
         self.assertIn("Fehler: Die Balance-Datei \r\n/nonexistent/balance.txt\r\nexistiert nicht!", log)
 
-    def test_missing_ini_shows_the_box_then_refuses_every_caller(self):
+    def test_missing_ini_shows_the_box_and_refuses_every_caller_meanwhile(self):
         missing = harness.missing_x_tools()
         if missing:
             self.skipTest(f"needs {', '.join(missing)}")
@@ -161,11 +161,12 @@ class StartAndStop(unittest.TestCase):
         display = harness.Display(self)
         program = Quotamelder(self, env=dict(display.env, QT_QPA_PLATFORM="xcb"), config=False, port=7654)
         box = display.window("Quotamelder", program.pid, 'the box "Konfigurations-Datei nicht gefunden:"')
-        with self.assertRaises(ConnectionRefusedError, msg="the listener opened before the box was closed"):
-            socket.create_connection(("127.0.0.1", 7654), timeout=harness.LIMIT).close()
-        display.press(box, "Return")
+        # Start-up does not wait for the box: the listener serves, and refuses, while it is open.
         program.wait_listening()
         self.assertIsNone(program.call("nop"))
+        self.assertEqual(display.windows("Quotamelder", program.pid), [box])
+        display.press(box, "Return")
+        display.wait_gone(box, program.pid)
         program.terminate()
         self.assertEqual(program.wait_exit(), 0, program.output())
 

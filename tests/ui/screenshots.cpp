@@ -133,8 +133,14 @@ int main(int argc, char** argv) {
     shown.Button1.click();
   });
   QtUserDialogs dialogs(askForm);
-  std::vector<AskEntry> entries = AskEntries(call);
-  dialogs.AskDatas(entries);
+  // The dialogs return at once; each report ends one wait here.
+  bool closed = false;
+  const auto awaitClose = [&closed, &ok] {
+    ok &= QTest::qWaitFor([&closed] { return closed; }, 10000);
+    closed = false;
+  };
+  dialogs.AskDatas(AskEntries(call), [&closed](const std::vector<AskEntry>&) { closed = true; });
+  awaitClose();
   ok &= saved;
 
   saved = false;
@@ -142,12 +148,14 @@ int main(int argc, char** argv) {
   dialogs.Confirm(
       "Ihr Druckauftrag hat 3 Seiten und wird 0,30 Guthabeneinheiten kosten.\r\n"
       "Sie verfügen über 12,34 Guthabeneinheiten.\r\nSoll gedruckt werden?",
-      true);
+      true, [&closed](UserDialogs::Answer) { closed = true; });
+  awaitClose();
   ok &= saved;
 
   saved = false;
   GrabNextBox(folder, "messagebox.png", saved);
-  dialogs.ShowMessage(QuotaMessageText(quota.DruckQuota, german));
+  dialogs.ShowMessage(QuotaMessageText(quota.DruckQuota, german), [&closed] { closed = true; });
+  awaitClose();
   ok &= saved;
 
   // The about box opens without waiting.

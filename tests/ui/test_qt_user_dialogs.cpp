@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QtTest>
+#include <optional>
 
 #include "base/log.h"
 #include "base/regional.h"
@@ -57,7 +58,9 @@ class TestQtUserDialogs : public QObject {
       QVERIFY(box.findChildren<QPlainTextEdit*>().isEmpty());
       box.button(QMessageBox::Ok)->click();
     });
-    dialogs.ShowMessage("Zeile <b>1</b>\r\nZeile 2");
+    bool closed = false;
+    dialogs.ShowMessage("Zeile <b>1</b>\r\nZeile 2", [&closed] { closed = true; });
+    QTRY_VERIFY(closed);
     QCOMPARE(title, QStringLiteral("Quotamelder"));
     QCOMPARE(text, QStringLiteral("Zeile <b>1</b>\nZeile 2"));
     QCOMPARE(format, Qt::PlainText);
@@ -95,8 +98,10 @@ class TestQtUserDialogs : public QObject {
         ButtonNamed(box, press)->click();
       }
     });
-    const Answer answer = dialogs.Confirm("Drucken?\r\nKosten 1,20", offerYesToAll);
-    QTEST(answer, "answer");
+    std::optional<Answer> answer;
+    dialogs.Confirm("Drucken?\r\nKosten 1,20", offerYesToAll, [&answer](Answer given) { answer = given; });
+    QTRY_VERIFY(answer);
+    QTEST(*answer, "answer");
     const QStringList expected =
         offerYesToAll
             ? QStringList{QStringLiteral("Abbrechen"), QStringLiteral("Ja"), QStringLiteral("Ja, alle")}
@@ -131,10 +136,13 @@ class TestQtUserDialogs : public QObject {
       QTest::mouseClick(other.windowHandle(), Qt::LeftButton, {}, other.rect().center());
       shown.done(QDialog::Accepted);
     });
-    std::vector<AskEntry> entries;
-    if (dialog == QStringLiteral("message")) dialogs.ShowMessage("Nachricht");
-    if (dialog == QStringLiteral("confirmation")) dialogs.Confirm("Drucken?", false);
-    if (dialog == QStringLiteral("data entry")) dialogs.AskDatas(entries);
+    int reports = 0;
+    if (dialog == QStringLiteral("message")) dialogs.ShowMessage("Nachricht", [&reports] { ++reports; });
+    if (dialog == QStringLiteral("confirmation"))
+      dialogs.Confirm("Drucken?", false, [&reports](Answer) { ++reports; });
+    if (dialog == QStringLiteral("data entry"))
+      dialogs.AskDatas({}, [&reports](const std::vector<AskEntry>&) { ++reports; });
+    QTRY_COMPARE(reports, 1);
     QVERIFY(!blocking);
     QCOMPARE(clicks, 1);
     QVERIFY(onTop);
@@ -145,7 +153,6 @@ class TestQtUserDialogs : public QObject {
     QPointer<QMessageBox> about;
     test::OnNextWindow<QMessageBox>([&](QMessageBox& confirmation) {
       // The user opens the about box from the tray menu, then answers the print server.
-      const auto guard = test::EndDialogsIfStillWaiting();
       ShowAbout();
       for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window != &confirmation && qobject_cast<QMessageBox*>(window))
@@ -153,7 +160,10 @@ class TestQtUserDialogs : public QObject {
       }
       ButtonNamed(confirmation, QStringLiteral("Ja"))->click();
     });
-    QCOMPARE(dialogs.Confirm("Drucken?", false), Answer::Yes);
+    std::optional<Answer> answer;
+    dialogs.Confirm("Drucken?", false, [&answer](Answer given) { answer = given; });
+    QTRY_VERIFY(answer);
+    QCOMPARE(*answer, Answer::Yes);
     QVERIFY(about && about->isVisible());
     about->button(QMessageBox::Ok)->click();
   }
@@ -178,38 +188,36 @@ class TestQtUserDialogs : public QObject {
       QVERIFY(box.screen()->availableGeometry().contains(box.frameGeometry()));
       box.buttons().front()->click();
     });
+    bool closed = false;
     if (confirm) {
-      dialogs.Confirm(text, false);
+      dialogs.Confirm(text, false, [&closed](Answer) { closed = true; });
     } else {
-      dialogs.ShowMessage(text);
+      dialogs.ShowMessage(text, [&closed] { closed = true; });
     }
+    QTRY_VERIFY(closed);
     QCOMPARE(shown, DisplayText(text));
   }
 
-  void closeAllEndsNestedDialogsWithoutAnswer() {
+  void closeAllEndsEveryOpenDialogUnreported() {
     QtUserDialogs dialogs(askForm);
-    std::vector<AskEntry> entries{{"", "", "vorher", false}};
-    Answer answer = Answer::Yes;
-    bool askReturned = false;
-    // A confirmation is open; inside its loop the data-entry dialog opens; then shut-down.
-    test::OnNextWindow<QMessageBox>([&](QMessageBox&) {
-      test::OnNextWindow<TAskForm>([&](TAskForm&) { dialogs.CloseAll(); });
-      dialogs.AskDatas(entries);
-      askReturned = true;
-    });
-    answer = dialogs.Confirm("Drucken?", true);
-    QVERIFY(askReturned);
-    QCOMPARE(answer, Answer::None);
+    int reports = 0;
+    // A confirmation and the data-entry dialog are open at once; then shut-down.
+    dialogs.Confirm("Drucken?", true, [&reports](Answer) { ++reports; });
+    dialogs.AskDatas({{"", "", "vorher", false}}, [&reports](const std::vector<AskEntry>&) { ++reports; });
+    QTRY_VERIFY(askForm.isVisible());
+    dialogs.CloseAll();
     QVERIFY(!askForm.isVisible());
     QVERIFY(askForm.findChildren<QLineEdit*>().isEmpty());
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      QVERIFY(!qobject_cast<QMessageBox*>(window) || !window->isVisible());
+    }
 
     // After shut-down began, no dialog opens any more.
-    QElapsedTimer took;
-    took.start();
-    QCOMPARE(dialogs.Confirm("Noch einer?", false), Answer::None);
-    dialogs.ShowMessage("Noch eine Nachricht");
-    QVERIFY(took.elapsed() < 1000);
-    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    dialogs.Confirm("Noch einer?", false, [&reports](Answer) { ++reports; });
+    dialogs.ShowMessage("Noch eine Nachricht", [&reports] { ++reports; });
+    QTest::qWait(50);
+    QCOMPARE(reports, 0);
+    for (QWidget* window : QApplication::topLevelWidgets()) QVERIFY(!window->isVisible());
   }
 };
 

@@ -43,6 +43,19 @@ QList<QWidget*> TabChain(QWidget* first) {
   return chain;
 }
 
+// Shows the entries and waits until the dialog has closed, from the test's side: the dialog
+// itself returns at once. Gives back the entries with what was typed.
+std::vector<AskEntry> ShowAndAwait(TAskForm& form, const std::vector<AskEntry>& entries) {
+  bool finished = false;
+  const QMetaObject::Connection connection =
+      QObject::connect(&form, &QDialog::finished, [&finished] { finished = true; });
+  form.ShowEntries(entries);
+  const bool closed = QTest::qWaitFor([&finished] { return finished; }, 10000);
+  QObject::disconnect(connection);
+  if (!closed) test::EndOpenDialogs();
+  return form.TakeEntries();
+}
+
 QString AccessibleName(QWidget* widget) {
   return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
 }
@@ -93,7 +106,7 @@ class TestAskForm : public QObject {
       QCOMPARE(shown.EditCtrl[2]->displayText(), QStringLiteral("*******"));
       shown.Button1.click();
     });
-    form.ShowModal(entries);
+    entries = ShowAndAwait(form, entries);
     QVERIFY(!form.isVisible());
     QCOMPARE(entries[0].value, std::string("max Mü"));
     QCOMPARE(entries[1].value, std::string("geh eim"));
@@ -159,7 +172,7 @@ class TestAskForm : public QObject {
       }
       shown.Button1.click();
     });
-    form.ShowModal(lines);
+    lines = ShowAndAwait(form, lines);
   }
 
   void keptOnTheScreen_data() {
@@ -183,7 +196,7 @@ class TestAskForm : public QObject {
       shownAt = shown.frameGeometry().topLeft();
       shown.Button1.click();
     });
-    form.ShowModal(entries);
+    entries = ShowAndAwait(form, entries);
     QTEST(shownAt, "shownAt");
   }
 
@@ -232,7 +245,7 @@ class TestAskForm : public QObject {
       QCOMPARE(edit.displayText(), masked ? QStringLiteral("***") : QStringLiteral("abc"));
       shown.Button1.click();
     });
-    form.ShowModal(entries);
+    entries = ShowAndAwait(form, entries);
     QCOMPARE(entries[0].value, std::string("abc"));
   }
 
@@ -246,7 +259,7 @@ class TestAskForm : public QObject {
       QTest::keyClicks(shown.EditCtrl[3], QStringLiteral("  "));
       shown.close();
     });
-    form.ShowModal(entries);
+    entries = ShowAndAwait(form, entries);
     QVERIFY(!form.isVisible());
     QCOMPARE(entries[0].value, std::string());
     // Untouched bytes come back as they came, even those that are no UTF-8.
@@ -275,7 +288,7 @@ class TestAskForm : public QObject {
       QTest::keyClicks(shown.EditCtrl[3], QStringLiteral("z"));
       QTest::keyClick(shown.EditCtrl[3], Qt::Key_Return);
     });
-    form.ShowModal(entries);
+    entries = ShowAndAwait(form, entries);
     QVERIFY(stayedOpen);
     QVERIFY(!form.isVisible());
     QVERIFY(!form.Button1.isDefault());
@@ -296,7 +309,7 @@ class TestAskForm : public QObject {
       QVERIFY(shown.findChildren<QLabel*>().isEmpty());
       shown.Button1.click();
     });
-    form.ShowModal(entries);
+    entries = ShowAndAwait(form, entries);
     QVERIFY(entries.empty());
     QCOMPARE(call.AskValue[1], std::string("unberührt"));
   }
@@ -305,7 +318,7 @@ class TestAskForm : public QObject {
     TAskForm form(log);
     std::vector<AskEntry> first = Fill(call, {{"A", "a", "1"}, {"B", "b", "2"}, {"C", "c", "3"}});
     test::OnNextWindow<TAskForm>([](TAskForm& shown) { shown.Button1.click(); });
-    form.ShowModal(first);
+    first = ShowAndAwait(form, first);
     QVERIFY(form.findChildren<QLineEdit*>().isEmpty());
     QVERIFY(form.findChildren<QLabel*>().isEmpty());
 
@@ -321,7 +334,7 @@ class TestAskForm : public QObject {
       QCOMPARE(shown.LabelCtrl[1]->text(), QStringLiteral("Z"));
       shown.Button1.click();
     });
-    form.ShowModal(second);
+    second = ShowAndAwait(form, second);
     QCOMPARE(second[0].value, std::string("9"));
   }
 
@@ -329,13 +342,14 @@ class TestAskForm : public QObject {
     TAskForm form(log);
     std::vector<AskEntry> entries = Fill(call, {{"A", "a", "1"}, {"B", "b", "2"}});
     test::OnNextWindow<TAskForm>([&entries](TAskForm& shown) {
-      entries.resize(100, AskEntry{"", "", "fremd", false});  // the list changes while the dialog is open
+      entries.resize(100,
+                     AskEntry{"", "", "fremd", false});  // the caller's list changes while the dialog is open
       QTest::keyClicks(shown.EditCtrl[2], QStringLiteral("x"));
       shown.Button1.click();
     });
-    form.ShowModal(entries);
-    QCOMPARE(entries[1].value, std::string("2x"));
-    QCOMPARE(entries[2].value, std::string("fremd"));
+    const std::vector<AskEntry> typed = ShowAndAwait(form, entries);
+    QCOMPARE(typed.size(), std::size_t{2});
+    QCOMPARE(typed[1].value, std::string("2x"));
   }
 
   void neverMoreLinesThanTheArraysHold() {
@@ -345,7 +359,7 @@ class TestAskForm : public QObject {
       QCOMPARE(shown.findChildren<QLineEdit*>().size(), TRPCCall::kMaxAsk);
       shown.Button1.click();
     });
-    form.ShowModal(entries);
+    entries = ShowAndAwait(form, entries);
     QVERIFY(form.findChildren<QLineEdit*>().isEmpty());
   }
 
@@ -378,7 +392,7 @@ class TestAskForm : public QObject {
       QTest::keyClicks(shown.EditCtrl[count], QStringLiteral("zuletzt"));
       shown.Button1.click();
     });
-    form.ShowModal(entries);
+    entries = ShowAndAwait(form, entries);
     QCOMPARE(entries.back().value, std::string("zuletzt"));
   }
 
@@ -389,7 +403,7 @@ class TestAskForm : public QObject {
       QTest::keyClicks(shown.EditCtrl[2], QStringLiteral("Geheim42"));
       shown.Button1.click();
     });
-    form.ShowModal(entries);
+    entries = ShowAndAwait(form, entries);
     const std::vector<std::string> expected{"... Starte AskForm.FormShow  mit   RPC.AskAnz = 2",
                                             "... Beende AskForm.FormShow", "... Starte AskForm.FormClose",
                                             "... Beende AskForm.FormClose"};
@@ -398,7 +412,7 @@ class TestAskForm : public QObject {
     log.Configure(false, {});
     debugLines.clear();
     test::OnNextWindow<TAskForm>([](TAskForm& shown) { shown.Button1.click(); });
-    form.ShowModal(entries);
+    entries = ShowAndAwait(form, entries);
     QVERIFY(debugLines.empty());
   }
 };

@@ -26,10 +26,10 @@ class ScriptedPrompts : public Prompts {
   std::vector<std::string> asked;  // caption, prompt, value of each input box
 
   void Message(const std::string& text) override { messages.push_back(text); }
-  std::optional<std::string> InputBox(const std::string& caption, const std::string& prompt,
-                                      const std::string& value) override {
+  void InputBox(const std::string& caption, const std::string& prompt, const std::string& value,
+                Entered entered) override {
     asked.insert(asked.end(), {caption, prompt, value});
-    return answer;
+    entered(answer);
   }
 };
 

@@ -257,8 +257,7 @@ class MainFormTest : public QObject {
     const QString logFile = files.filePath(QStringLiteral("q.log"));
     Started program("debug=1\r\nlogDatei=" + logFile.toStdString() + "\r\nBalance Datei=/nirgends/b.txt\r\n");
     const std::string text = "Fehler: Die Balance-Datei \r\n/nirgends/b.txt\r\nexistiert nicht!";
-    QCOMPARE(program.dialogs.shown.size(), size_t(1));
-    QCOMPARE(program.dialogs.shown.front().text, text);
+    QCOMPARE(program.dialogs.informed, std::vector<std::string>{text});
     QVERIFY(Slurp(logFile).find(" " + text + "\r\n") != std::string::npos);
     QCOMPARE(program.mainForm.Quota().DruckQuota, qm::QuotaUnbekannt);
   }

@@ -325,17 +325,27 @@ class TestDialogs : public QObject {
   }
 
   void peerThatLeavesWhileItsDialogIsOpen_data() {
-    QTest::addColumn<bool>("resets");  // else it only shuts down its sending side and reads on
+    QTest::addColumn<int>("leaves");  // how the peer leaves while it waits for the answer
     QTest::addColumn<UserDialogs::Answer>("answer");
     QTest::addColumn<bool>("answered");
-    QTest::newRow("a reset peer gets nothing and costs nothing") << true << UserDialogs::Answer::Yes << false;
+    constexpr int kResets = 0;
+    constexpr int kCloses = 1;
+    constexpr int kHalfCloses = 2;  // shuts down its sending side and reads on
+    QTest::newRow("a reset peer gets nothing and costs nothing")
+        << kResets << UserDialogs::Answer::Yes << false;
     QTest::newRow("a reset peer's Yes to all changes no more than its Yes")
-        << true << UserDialogs::Answer::YesToAll << false;
-    QTest::newRow("a half-closed peer still gets its answer") << false << UserDialogs::Answer::Yes << true;
-    QTest::newRow("a half-closed peer's Yes to all holds") << false << UserDialogs::Answer::YesToAll << true;
+        << kResets << UserDialogs::Answer::YesToAll << false;
+    QTest::newRow("a peer that closed gets nothing and costs nothing")
+        << kCloses << UserDialogs::Answer::Yes << false;
+    QTest::newRow("a closed peer's Yes to all changes no more than its Yes")
+        << kCloses << UserDialogs::Answer::YesToAll << false;
+    QTest::newRow("a half-closed peer still gets its answer")
+        << kHalfCloses << UserDialogs::Answer::Yes << true;
+    QTest::newRow("a half-closed peer's Yes to all holds")
+        << kHalfCloses << UserDialogs::Answer::YesToAll << true;
   }
   void peerThatLeavesWhileItsDialogIsOpen() {
-    QFETCH(bool, resets);
+    QFETCH(int, leaves);
     QFETCH(UserDialogs::Answer, answer);
     QFETCH(bool, answered);
     DispatcherFixture bench;
@@ -344,29 +354,77 @@ class TestDialogs : public QObject {
     std::unique_ptr<PrintServerCall> call;
     QElapsedTimer sinceSent;
     bench.dialogs.Script(ScriptedDialogs::Held(answer, [&] {
-      if (resets) {
+      if (leaves == 0) {
         call->Reset();
         return bench.Has("TCP disconnect");
       }
-      // Well past the moment at which a half-close used to end the connection.
-      if (!sinceSent.isValid() && call->Sent()) sinceSent.start();
+      if (leaves == 1) call->HangUp();
+      // Well past the moment at which the peer's end has been read.
+      if (!sinceSent.isValid() && (leaves == 1 ? call->Done() : call->Sent())) sinceSent.start();
       return sinceSent.isValid() && sinceSent.elapsed() > 500;
     }));
     CallOptions options;
-    options.halfClose = !resets;
+    options.halfClose = leaves == 2;
     call = std::make_unique<PrintServerCall>(bench.port, ShowDialogBody(kText, true), options);
     QTRY_VERIFY_WITH_TIMEOUT(call->Done() && bench.CountStartingWith("Benutzer: OK") == 1, kLimitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(bench.Has("TCP disconnect"), kLimitMs);
     QCOMPARE(call->Result().bytes, answered ? kOkReply : std::string());
     std::vector<std::string> events = ShowDialogEvents(kRead);
     if (answered) events.push_back(kCostTaken);
     if (answered && answer == UserDialogs::Answer::YesToAll) events.emplace_back("YesToAllGiven");
     QCOMPARE(bench.host.events, events);
     QCOMPARE(bench.dispatcher->AlleFolgendenOK, answered && answer == UserDialogs::Answer::YesToAll);
+    QCOMPARE(bench.CountStartingWith("Die Antwort hat den Druckserver nicht erreicht"), answered ? 0 : 1);
     QCOMPARE(bench.dialogs.overran, 0);
     // Still serving.
     PrintServerCall next(bench.port, NopBody());
     QTRY_VERIFY_WITH_TIMEOUT(next.Done(), kLimitMs);
     QCOMPARE(next.Result().bytes, kNopReply);
+  }
+
+  void waitingCallsWhosePeersHaveEndedMakeRoom_data() {
+    QTest::addColumn<bool>("halfClose");  // else the peer closes
+    QTest::newRow("peers that closed") << false;
+    QTest::newRow("peers that only shut their sending side") << true;
+  }
+  void waitingCallsWhosePeersHaveEndedMakeRoom() {
+    QFETCH(bool, halfClose);
+    DispatcherFixture bench(std::chrono::milliseconds(20000));
+    QVERIFY(bench.listening);
+    std::vector<std::unique_ptr<PrintServerCall>> ended;
+    std::unique_ptr<PrintServerCall> beyond;
+    CallOptions options;
+    options.halfClose = halfClose;
+    // The first dialog stays open while every other slot fills with calls that then end.
+    bench.dialogs.Script(ScriptedDialogs::Held(UserDialogs::Answer::Yes, [&] {
+      while (ended.size() + 1 < TcpListener::kMaxConnections) {
+        ended.push_back(std::make_unique<PrintServerCall>(bench.port, ShowDialogBody("weg", true), options));
+      }
+      if (!beyond) {
+        for (const auto& call : ended) {
+          if (!call->Sent()) return false;
+        }
+        for (const auto& call : ended) call->HangUp();
+        for (const auto& call : ended) {
+          if (!call->Done()) return false;
+        }
+        // At the limit, unless the ended calls have made room.
+        beyond = std::make_unique<PrintServerCall>(bench.port, NopBody());
+      }
+      return beyond->Done();
+    }));
+    PrintServerCall first(bench.port, ShowDialogBody(kText, true));
+    QTRY_VERIFY_WITH_TIMEOUT(first.Done(), kLimitMs);
+    QCOMPARE(first.Result().bytes, kOkReply);
+    QCOMPARE(beyond->Result().bytes, kNopReply);
+    for (const auto& call : ended) QVERIFY(!call->Result().Answered());
+    // None of their dialogs was shown, and each left one line.
+    QCOMPARE(bench.dialogs.shown.size(), std::size_t{1});
+    QCOMPARE(bench.dialogs.unscripted, 0);
+    QCOMPARE(bench.CountStartingWith("Der Druckserver hat die Verbindung beendet"),
+             TcpListener::kMaxConnections - 1);
+    QCOMPARE(bench.CountStartingWith("TCP-Fehler"), 0);
+    QCOMPARE(bench.dispatcher->WaitingCalls(), std::size_t{0});
   }
 
   void shutdownWhileADialogIsOpen_data() {

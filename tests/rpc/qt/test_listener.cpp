@@ -196,7 +196,6 @@ class TestListener : public QObject {
     QTcpServer holder;
     QVERIFY(holder.listen(QHostAddress::AnyIPv4, 0));
     DispatcherFixture bench(std::chrono::milliseconds(200), false);
-    bench.dialogs.Script(ScriptedDialogs::Answering(UserDialogs::Answer::None));
     QVERIFY(!bench.dispatcher->Listen(holder.serverPort()));
     QCOMPARE(bench.dispatcher->Port(), holder.serverPort());
     const std::string prefix = "TCP-Fehler (192.0.2.1): listen: [10048] ";
@@ -208,12 +207,12 @@ class TestListener : public QObject {
     }
     QVERIFY(errorText.ends_with("\r\n"));
     errorText.resize(errorText.size() - 2);
-    QCOMPARE(bench.dialogs.shown.size(), std::size_t{1});
-    QCOMPARE(bench.dialogs.shown[0].kind, std::string("message"));
-    QCOMPARE(bench.dialogs.shown[0].text,
-             "Der Port " + std::to_string(holder.serverPort()) +
-                 " wird schon von einem anderen Programm benutzt.\r\n\r\n" + errorText +
-                 "\r\n\r\nDrucküberwachung ist ausgefallen - bitte neu anmelden!");
+    QVERIFY(bench.dialogs.shown.empty());
+    QCOMPARE(bench.dialogs.informed.size(), std::size_t{1});
+    QCOMPARE(bench.dialogs.informed[0], "Der Port " + std::to_string(holder.serverPort()) +
+                                            " wird schon von einem anderen Programm benutzt.\r\n\r\n" +
+                                            errorText +
+                                            "\r\n\r\nDrucküberwachung ist ausgefallen - bitte neu anmelden!");
   }
 };
 

@@ -1,17 +1,17 @@
 #include "tests/support/qt/scripted_dialogs.h"
 
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
 #include <algorithm>
 
 namespace qm::test {
 
 namespace {
 
+constexpr int kTickMs = 5;
 constexpr int kHoldLimitMs = 15000;
 
 }  // namespace
+
+ScriptedDialogs::~ScriptedDialogs() = default;
 
 ScriptedDialogs::Step ScriptedDialogs::Next() {
   if (steps_.empty()) {
@@ -23,52 +23,61 @@ ScriptedDialogs::Step ScriptedDialogs::Next() {
   return step;
 }
 
-bool ScriptedDialogs::Hold(const Step& step) {
-  ++open_;
-  mostOpenAtOnce = std::max(mostOpenAtOnce, open_);
-  if (step.until && !closedAll_ && !step.until()) {
-    QEventLoop loop;
-    QTimer tick;
-    QElapsedTimer held;
-    held.start();
-    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-      if (closedAll_ || step.until()) {
-        loop.quit();
-      } else if (held.elapsed() > kHoldLimitMs) {
-        ++overran;
-        loop.quit();
-      }
-    });
-    tick.start(5);
-    loop.exec();
-  }
-  --open_;
-  return !closedAll_;
+void ScriptedDialogs::Hold(std::function<void(const Step& step)> close) {
+  if (closedAll_) return;
+  auto open = std::make_unique<Open>();
+  open->step = Next();
+  open->close = std::move(close);
+  Open* const held = open.get();
+  QObject::connect(&held->tick, &QTimer::timeout, [this, held] { Tick(held); });
+  // The first look at the next turn of the event loop, as a real dialog answers at the earliest.
+  held->held.start();
+  held->tick.start(0);
+  open_.push_back(std::move(open));
+  mostOpenAtOnce = std::max(mostOpenAtOnce, static_cast<int>(open_.size()));
 }
 
-void ScriptedDialogs::ShowMessage(const std::string& text) {
+void ScriptedDialogs::Tick(Open* open) {
+  open->tick.setInterval(kTickMs);
+  const bool overrun = open->held.elapsed() > kHoldLimitMs;
+  if (open->step.until && !overrun && !open->step.until()) return;
+  if (overrun) ++overran;
+  // Taken out first: what the answer does may open the next dialog.
+  const auto at = std::find_if(open_.begin(), open_.end(), [open](const auto& o) { return o.get() == open; });
+  if (at == open_.end()) return;
+  const std::unique_ptr<Open> closing = std::move(*at);
+  open_.erase(at);
+  closing->tick.stop();
+  closing->close(closing->step);
+}
+
+void ScriptedDialogs::ShowMessage(const std::string& text, Closed closed) {
   shown.push_back({"message", text, false});
-  Hold(Next());
+  Hold([closed = std::move(closed)](const Step&) { closed(); });
 }
 
-UserDialogs::Answer ScriptedDialogs::Confirm(const std::string& text, bool offerYesToAll) {
+void ScriptedDialogs::Confirm(const std::string& text, bool offerYesToAll, Answered answered) {
   shown.push_back({"confirm", text, offerYesToAll});
-  const Step step = Next();
-  return Hold(step) ? step.answer : Answer::None;
+  Hold([answered = std::move(answered)](const Step& step) { answered(step.answer); });
 }
 
-void ScriptedDialogs::AskDatas(std::vector<AskEntry>& entries) {
+void ScriptedDialogs::AskDatas(std::vector<AskEntry> entries, Typed typed) {
   std::string labels;
   for (std::size_t i = 0; i < entries.size(); ++i) labels += (i > 0 ? "|" : "") + entries[i].label;
   shown.push_back({"ask", labels, false});
-  const Step step = Next();
-  if (!Hold(step)) return;
-  for (AskEntry& entry : entries) {
-    const auto typed = step.typed.find(entry.name);
-    if (typed != step.typed.end()) entry.value = typed->second;
-  }
+  Hold([entries = std::move(entries), typed = std::move(typed)](const Step& step) mutable {
+    for (AskEntry& entry : entries) {
+      const auto value = step.typed.find(entry.name);
+      if (value != step.typed.end()) entry.value = value->second;
+    }
+    typed(std::move(entries));
+  });
 }
 
-void ScriptedDialogs::CloseAll() { closedAll_ = true; }
+void ScriptedDialogs::CloseAll() {
+  closedAll_ = true;
+  // Unanswered, as shut-down ends them. Not deleted here: a condition may be running.
+  for (const std::unique_ptr<Open>& open : open_) open->tick.stop();
+}
 
 }  // namespace qm::test

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,8 +14,8 @@
 
 namespace qm::test {
 
-// The user, played by a script. Each dialog takes the next step; a step with a condition
-// stays open (in a nested event loop, as a dialog's wait does) until the condition holds.
+// The user, played by a script. Each dialog takes the next step and, like a real one, reports
+// from the event loop: at the next turn, or once the step's condition holds.
 class ScriptedDialogs : public UserDialogs {
  public:
   struct Step {
@@ -36,15 +40,22 @@ class ScriptedDialogs : public UserDialogs {
     return Step{Answer::Yes, std::move(until), std::move(typed)};
   }
 
+  ScriptedDialogs() = default;
+  ScriptedDialogs(const ScriptedDialogs&) = delete;
+  ScriptedDialogs& operator=(const ScriptedDialogs&) = delete;
+  ~ScriptedDialogs() override;
+
   void Script(Step step) { steps_.push_back(std::move(step)); }
 
   void BringToFront() override { ++bringToFront; }
-  void ShowMessage(const std::string& text) override;
-  Answer Confirm(const std::string& text, bool offerYesToAll) override;
-  void AskDatas(std::vector<AskEntry>& entries) override;
+  void Inform(const std::string& text) override { informed.push_back(text); }
+  void ShowMessage(const std::string& text, Closed closed) override;
+  void Confirm(const std::string& text, bool offerYesToAll, Answered answered) override;
+  void AskDatas(std::vector<AskEntry> entries, Typed typed) override;
   void CloseAll() override;
 
   std::vector<Shown> shown;
+  std::vector<std::string> informed;
   int bringToFront = 0;
   int mostOpenAtOnce = 0;
   // Faults of the run itself: a dialog without a step, a condition that never came true.
@@ -52,12 +63,21 @@ class ScriptedDialogs : public UserDialogs {
   int overran = 0;
 
  private:
-  // Holds the dialog open as its step says; false when shut-down closed it.
-  bool Hold(const Step& step);
+  // One open dialog: its step and what it does on closing.
+  struct Open {
+    Step step;
+    std::function<void(const Step& step)> close;
+    QTimer tick;
+    QElapsedTimer held;
+  };
+
+  // Opens a dialog for the next step; close runs once its condition holds.
+  void Hold(std::function<void(const Step& step)> close);
+  void Tick(Open* open);
   Step Next();
 
   std::deque<Step> steps_;
-  int open_ = 0;
+  std::vector<std::unique_ptr<Open>> open_;
   bool closedAll_ = false;
 };
 

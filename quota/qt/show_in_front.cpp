@@ -1,7 +1,6 @@
-#include "quota/qt/dialog_run.h"
+#include "quota/qt/show_in_front.h"
 
 #include <QDialog>
-#include <QEventLoop>
 #include <QTimer>
 
 namespace qm {
@@ -15,18 +14,6 @@ void ShowInFront(QDialog& dialog) {
     dialog.raise();
     dialog.activateWindow();
   });
-}
-
-int WaitForDialog(QDialog& dialog) {
-  QEventLoop loop;
-  bool finished = false;
-  QObject::connect(&dialog, &QDialog::finished, &loop, [&finished, &loop] {
-    finished = true;
-    loop.quit();
-  });
-  ShowInFront(dialog);
-  if (!finished) loop.exec(QEventLoop::DialogExec);
-  return dialog.result();
 }
 
 }  // namespace qm
