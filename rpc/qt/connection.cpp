@@ -51,7 +51,7 @@ bool Connection::SendMessage(std::string_view bytes) {
   }
   const StreamSocket::Transfer sent = socket_.Send(bytes);
   if (sent.status == StreamSocket::Status::Failed) {
-    Fail("send");
+    Fail(SocketFailure::Step::Send);
     return false;
   }
   if (sent.bytes == bytes.size()) return true;
@@ -139,7 +139,7 @@ void Connection::OnReadable() {
       }
       return Gone();  // the peer has closed: whatever it left unfinished ends here
     case StreamSocket::Status::Failed:
-      return Fail("receive");
+      return Fail(SocketFailure::Step::Receive);
     case StreamSocket::Status::Done:
       break;
   }
@@ -156,7 +156,7 @@ void Connection::OnReadable() {
 void Connection::OnWritable() {
   if (gone_) return;
   const StreamSocket::Transfer sent = socket_.Send(std::string_view(unsent_).substr(unsentFrom_));
-  if (sent.status == StreamSocket::Status::Failed) return Fail("send");
+  if (sent.status == StreamSocket::Status::Failed) return Fail(SocketFailure::Step::Send);
   // Counted, not erased: a large reply to a slow reader must not be moved at every send.
   unsentFrom_ += sent.bytes;
   if (unsentFrom_ < unsent_.size()) return;
@@ -176,7 +176,7 @@ void Connection::Finish() {
     case StreamSocket::Status::EndOfStream:
       return Gone();
     case StreamSocket::Status::Failed:
-      return Fail("receive");
+      return Fail(SocketFailure::Step::Receive);
     case StreamSocket::Status::Done:
       break;
   }
@@ -197,12 +197,13 @@ void Connection::Unwatch(const std::unique_ptr<QSocketNotifier>& notifier) {
   if (notifier) notifier->setEnabled(false);
 }
 
-void Connection::Fail(const char* operation) {
+void Connection::Fail(SocketFailure::Step step) {
   // The peer resetting is a disconnect, not an error.
-  Gone(socket_.PeerReset() ? QString() : SystemErrorText(operation, socket_.Error()));
+  if (socket_.PeerReset()) return Gone();
+  Gone(SystemFailure(step, socket_.Error()));
 }
 
-void Connection::Gone(const QString& failure) {
+void Connection::Gone(const std::optional<SocketFailure>& failure) {
   if (gone_) return;
   gone_ = true;
   closing_ = true;
@@ -211,7 +212,7 @@ void Connection::Gone(const QString& failure) {
   Unwatch(writable_);
   socket_.Close();
   Tell(false);
-  if (!failure.isEmpty()) owner_.OnFailed(failure, *this);
+  if (failure) owner_.OnFailed(*failure, *this);
   owner_.OnGone(*this);
 }
 

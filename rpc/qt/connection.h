@@ -2,17 +2,18 @@
 
 #include <QObject>
 #include <QSocketNotifier>
-#include <QString>
 #include <QTimer>
 #include <chrono>
 #include <cstddef>
 #include <functional>
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/log.h"
+#include "rpc/listen_error.h"
 #include "rpc/qt/stream_socket.h"
 #include "rpc/request_bytes.h"
 #include "rpc/rpc_call.h"
@@ -28,7 +29,7 @@ class ConnectionOwner {
   // A read has brought block, now at the end of the connection's Request().
   virtual void OnReceived(Connection& connection, std::string_view block) = 0;
   // A failure other than the peer resetting, after the socket was closed; OnGone follows.
-  virtual void OnFailed(const QString& text, Connection& connection) = 0;
+  virtual void OnFailed(const SocketFailure& failure, Connection& connection) = 0;
   // A held call's peer has ended its sending side (see HoldOpen).
   virtual void OnPeerEnded(Connection& connection) = 0;
   // The connection's time limit has moved (see Deadline).
@@ -111,8 +112,9 @@ class Connection : public QObject {
   void Tell(bool delivered);
   // Close, or first wait for the peer's end.
   void Finish();
-  void Fail(const char* operation);
-  void Gone(const QString& failure = {});
+  void Fail(SocketFailure::Step step);
+  // failure: what went wrong, reported before the end; nothing for a close or a reset.
+  void Gone(const std::optional<SocketFailure>& failure = std::nullopt);
 
   StreamSocket socket_;
   ConnectionOwner& owner_;

@@ -163,10 +163,11 @@ void Dispatcher::LTCPComponent1Receive(Connection* connection, std::string_view 
   connection->Disconnect();
 }
 
-void Dispatcher::LTCPComponent1Error(const QString& msg, Connection*) {
-  const std::string text = msg.toStdString();
-  if (settings_.DebugOrLog) LogLine("TCP-Fehler (" + ownAddress_.Text() + "): " + text + std::string(kCrLf));
-  const std::string box = ListenErrorBoxText(text, Port());
+void Dispatcher::LTCPComponent1Error(const SocketFailure& failure, Connection*) {
+  if (settings_.DebugOrLog) {
+    LogLine("TCP-Fehler (" + ownAddress_.Text() + "): " + failure.Text() + std::string(kCrLf));
+  }
+  const std::string box = ListenErrorBoxText(failure, Port());
   if (!box.empty()) dialogs_.Inform(box);
 }
 

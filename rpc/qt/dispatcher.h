@@ -65,7 +65,7 @@ class Dispatcher : public QObject {
   void LTCPComponent1Accept(Connection* connection);
   // block: what one read has brought, at the end of connection->Request().
   void LTCPComponent1Receive(Connection* connection, std::string_view block);
-  void LTCPComponent1Error(const QString& msg, Connection* connection);
+  void LTCPComponent1Error(const SocketFailure& failure, Connection* connection);
   void LTCPComponent1Disconnect(Connection* connection);
 
  private:

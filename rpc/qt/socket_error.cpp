@@ -1,5 +1,6 @@
 #include "rpc/qt/socket_error.h"
 
+#include <QString>
 #include <cerrno>
 
 namespace qm {
@@ -78,13 +79,8 @@ int WinsockNumber(int systemError) {
   }
 }
 
-QString SocketErrorText(const char* operation, int winsockNumber, const QString& message) {
-  return QString::fromLatin1(operation) + QStringLiteral(": [") + QString::number(winsockNumber) +
-         QStringLiteral("] ") + message;
-}
-
-QString SystemErrorText(const char* operation, int systemError) {
-  return SocketErrorText(operation, WinsockNumber(systemError), qt_error_string(systemError));
+SocketFailure SystemFailure(SocketFailure::Step step, int systemError) {
+  return {step, WinsockNumber(systemError), qt_error_string(systemError).toStdString()};
 }
 
 }  // namespace qm

@@ -1,14 +1,11 @@
 #pragma once
 
-#include <QString>
+#include "rpc/listen_error.h"
 
 namespace qm {
 
-// "operation: [number] message". The number is the Windows Sockets one on every platform,
-// so that the error handler recognises an address in use (10048) wherever it runs.
-QString SocketErrorText(const char* operation, int winsockNumber, const QString& message);
-// The same for a failed system call, from its error number, with the system's own words.
-QString SystemErrorText(const char* operation, int systemError);
+// A failed system call of the step, from its error number, with the system's own words.
+SocketFailure SystemFailure(SocketFailure::Step step, int systemError);
 
 // The Windows Sockets number of a system error number; an error without a counterpart
 // keeps its own number, so that no text carries a meaningless 0.

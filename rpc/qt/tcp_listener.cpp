@@ -28,7 +28,7 @@ TcpListener::~TcpListener() {
 bool TcpListener::Listen(quint16 port) {
   port_ = port;
   if (!socket_.Listen(port, kBacklog)) {
-    Q_EMIT Failed(SystemErrorText("listen", socket_.Error()), nullptr);
+    Q_EMIT Failed(SystemFailure(SocketFailure::Step::Listen, socket_.Error()), nullptr);
     return false;
   }
   const std::size_t limit = DescriptorLimit();
@@ -77,9 +77,8 @@ void TcpListener::OnIncoming() {
     // Making room reads a connection, whose call may have ended everything.
     if (!socket_.IsListening()) break;
     if (!room) {
-      Q_EMIT Failed(
-          SocketErrorText("accept", WinsockNumber(EMFILE), QStringLiteral("Too many open connections")),
-          nullptr);
+      Q_EMIT Failed({SocketFailure::Step::Accept, WinsockNumber(EMFILE), "Too many open connections"},
+                    nullptr);
       continue;
     }
     auto* connection = new Connection(std::move(socket), *this, log_, settings_.Tolerant, idleLimit_);
@@ -140,7 +139,7 @@ void TcpListener::Rest(ListenSocket::Status status) {
   if (exhausted) socket_.ReleaseReserve();
   if (!acceptFailing_) {
     acceptFailing_ = true;
-    Q_EMIT Failed(SystemErrorText("accept", socket_.Error()), nullptr);
+    Q_EMIT Failed(SystemFailure(SocketFailure::Step::Accept, socket_.Error()), nullptr);
   }
   // The peers keep waiting in the queue meanwhile: the first learns at once.
   if (exhausted) socket_.TurnAwayOne();
@@ -180,7 +179,9 @@ void TcpListener::OnReceived(Connection& connection, std::string_view block) {
   Q_EMIT Received(&connection, block);
 }
 
-void TcpListener::OnFailed(const QString& text, Connection& connection) { Q_EMIT Failed(text, &connection); }
+void TcpListener::OnFailed(const SocketFailure& failure, Connection& connection) {
+  Q_EMIT Failed(failure, &connection);
+}
 
 void TcpListener::OnPeerEnded(Connection& connection) { Q_EMIT PeerEnded(&connection); }
 

@@ -52,7 +52,7 @@ class TcpListener : public QObject, private ConnectionOwner {
               QObject* parent = nullptr);
   ~TcpListener() override;
 
-  // On failure, Failed is emitted with a "listen: [number] ..." text and the result is false.
+  // On failure, Failed is emitted with the listen step's failure and the result is false.
   bool Listen(quint16 port);
   // The bound port, or the one asked for when not listening.
   [[nodiscard]] quint16 Port() const;
@@ -65,7 +65,7 @@ class TcpListener : public QObject, private ConnectionOwner {
   // A read has brought block; connection->Request() holds it with what came before.
   void Received(qm::Connection* connection, std::string_view block);
   // connection is null for an error of the listener itself.
-  void Failed(const QString& text, qm::Connection* connection);
+  void Failed(const qm::SocketFailure& failure, qm::Connection* connection);
   void Disconnected(qm::Connection* connection);
   // A held call's peer has ended its sending side; it may still wait for the reply.
   void PeerEnded(qm::Connection* connection);
@@ -85,7 +85,7 @@ class TcpListener : public QObject, private ConnectionOwner {
 
   // ConnectionOwner
   void OnReceived(Connection& connection, std::string_view block) override;
-  void OnFailed(const QString& text, Connection& connection) override;
+  void OnFailed(const SocketFailure& failure, Connection& connection) override;
   void OnPeerEnded(Connection& connection) override;
   void OnRescheduled(Connection& connection) override;
   void OnGone(Connection& connection) override;
