@@ -43,8 +43,10 @@ int main(int argc, char* argv[]) {
   qm::SingleInstance instance;
   if (!instance.BecomeFirst()) {
     // Started again in the same session: the running copy shows its balance instead.
-    if (!instance.AskFirstToShowBalance())
-      std::fputs("quotamelder: runs already, but did not answer\n", stderr);
+    if (!instance.AskFirstToShowBalance()) {
+      std::fputs("quotamelder: runs already, but could not be reached\n", stderr);
+      return 1;
+    }
     return 0;
   }
   // The program lives in the tray: a closed message box must not end it.
@@ -66,7 +68,7 @@ int main(int argc, char* argv[]) {
 
   // Every window exists before the listener opens, so no call can reach a missing one.
   mainForm.FormCreate(dialogs, debugForm);
-  instance.onShowRequested = [&mainForm] { mainForm.ShowQuotaMessage(); };
+  instance.OnShowRequested([&mainForm] { mainForm.ShowQuotaMessage(); });
   mainForm.FormShow();
   return QApplication::exec();
 }

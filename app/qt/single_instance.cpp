@@ -4,12 +4,15 @@
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QThread>
+#include <utility>
 
 namespace qm {
 
 namespace {
 
 const QByteArray kShowRequest = QByteArrayLiteral("show\n");
+// The running copy's word that it has shown the box.
+const QByteArray kShown = QByteArrayLiteral("shown\n");
 // The first copy may be between taking the lock and listening; it needs far less.
 constexpr int kAnswerLimitMs = 5000;
 constexpr int kRetryMs = 50;
@@ -44,13 +47,22 @@ bool SingleInstance::AskFirstToShowBalance() {
     socket.connectToServer(socketPath_);
     if (socket.waitForConnected(static_cast<int>(deadline.remainingTime()))) {
       socket.write(kShowRequest);
-      const bool sent = socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime()));
-      socket.disconnectFromServer();
-      return sent;
+      // Only the running copy's answer tells that it took the request: it may still be starting.
+      QByteArray answer;
+      while (answer.size() < kShown.size() &&
+             socket.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
+        answer += socket.read(kShown.size() - answer.size());
+      }
+      return answer == kShown;
     }
     QThread::msleep(kRetryMs);
   }
   return false;
+}
+
+void SingleInstance::OnShowRequested(std::function<void()> show) {
+  onShowRequested_ = std::move(show);
+  if (std::exchange(showRequested_, false)) onShowRequested_();
 }
 
 void SingleInstance::OnConnection() {
@@ -59,8 +71,15 @@ void SingleInstance::OnConnection() {
     connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
       // A request is one short line; anything else is no copy of this program.
       const QByteArray request = socket->read(kShowRequest.size());
+      if (request == kShowRequest) {
+        if (onShowRequested_) {
+          onShowRequested_();
+        } else {
+          showRequested_ = true;  // shown once the program is ready
+        }
+        socket->write(kShown);
+      }
       socket->disconnectFromServer();
-      if (request == kShowRequest && onShowRequested) onShowRequested();
     });
   }
 }

@@ -21,14 +21,19 @@ class SingleInstance : public QObject {
   // True for the first copy, which from then on takes the requests of later ones; also true
   // when the runtime folder cannot be used, so that the program still runs.
   bool BecomeFirst();
-  // A later copy: asks the running one to show its balance box. False when it did not answer.
+  // A later copy: asks the running one to show its balance box. False when it did not answer
+  // that it has taken the request.
   bool AskFirstToShowBalance();
 
-  // Called on the GUI thread, from the event loop, for each request.
-  std::function<void()> onShowRequested;
+  // Once the program is ready: show is called on the GUI thread for each request, at once for
+  // one that came before.
+  void OnShowRequested(std::function<void()> show);
 
  private:
   void OnConnection();
+
+  std::function<void()> onShowRequested_;
+  bool showRequested_ = false;
 
   QString socketPath_;
   QLockFile lock_;

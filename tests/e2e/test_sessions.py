@@ -47,6 +47,33 @@ class OneProgramPerSession(unittest.TestCase):
         self.assertFalse([line for line in first.log_lines() if "TCP-Fehler" in line], first.log_lines())
         self.assertIs(first.call("nop"), True)
 
+    def test_second_start_during_a_start_up_box_is_served(self):
+        display = harness.Display(self)
+        first = Quotamelder(self, env=dict(display.env, QT_QPA_PLATFORM="xcb"), debug=1,
+                            programm={"Balance Datei": "/nonexistent/balance.txt"})
+        startup_box = display.window("Quotamelder", first.pid, "the balance-file box")
+        second = first.start_again(os.path.join(first.folder, "second.txt"))
+        self.assertEqual(second.wait(harness.LIMIT), 0)
+        # The balance box beside the start-up box, which stays open.
+        balance_box = harness.wait_for(
+            "the running copy's balance box",
+            lambda: [box for box in display.windows("Quotamelder", first.pid) if box != startup_box])
+        self.assertEqual(len(balance_box), 1)
+        self.assertIn(startup_box, display.visible(first.pid))
+        self.assertIs(first.call("nop"), True)
+
+    def test_second_start_that_cannot_reach_the_running_copy_says_so(self):
+        program = Quotamelder(self)
+        program.wait_answering()
+        # Holds its lock and its socket, but takes no request.
+        program.process.send_signal(signal.SIGSTOP)
+        self.addCleanup(program.process.send_signal, signal.SIGCONT)
+        output = os.path.join(program.folder, "second.txt")
+        second = program.start_again(output)
+        self.assertEqual(second.wait(harness.LIMIT), 1)
+        with open(output, encoding="utf-8") as file:
+            self.assertIn("runs already, but could not be reached", file.read())
+
     def test_a_crashed_copy_does_not_block_the_next_start(self):
         program = Quotamelder(self)
         program.wait_answering()
