@@ -24,14 +24,15 @@ TDForm::TDForm(const Settings& settings, const QuotaTracker& druckQuota, const R
   setWindowTitle(QStringLiteral("Quotamelder"));
   setAutoFillBackground(true);
   Label1.setText(QStringLiteral("Ihr aktuelles Druckkontingent:"));
-  Label3.setText(QStringLiteral("beträgt 0,00"));
-  Label2.setText(QStringLiteral("Guthabeneinheiten"));
   for (QLabel* label : {&Label1, &Label3, &Label2}) {
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     label->setTextFormat(Qt::PlainText);
     label->setAutoFillBackground(true);
     label->installEventFilter(this);
   }
+  // The balance as the tracker has it from the start: until one is known the window says so
+  // instead of a designed "0,00", which would read as credit used up.
+  RefreshQuota();
   FitToText();
 }
 

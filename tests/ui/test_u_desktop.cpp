@@ -175,9 +175,12 @@ class TestDesktopWindow : public QObject {
   }
   void texts() {
     QFETCH(int, druckQuota);
+    // Until a balance is known the window says so; never "0,00", which would read as used up.
+    quota.DruckQuota = -1000;
     auto form = MakeForm();
     QCOMPARE(form->Label1.text(), QStringLiteral("Ihr aktuelles Druckkontingent:"));
-    QCOMPARE(form->Label3.text(), QStringLiteral("beträgt 0,00"));
+    QCOMPARE(form->Label3.text(), QStringLiteral("Keine Informationen"));
+    QCOMPARE(form->Label2.text(), QStringLiteral("     verfügbar."));
     // Refreshed while hidden: the labels are current before the window shows.
     quota.DruckQuota = druckQuota;
     form->RefreshQuota();
