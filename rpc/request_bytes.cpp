@@ -24,6 +24,10 @@ void RequestBytes::Add(std::string_view block) {
   kept_.assign(bytes_.substr(frame_.headerSize));
 }
 
+void RequestBytes::ReadHandedOn() {
+  if (!bytesKept_) bytes_ = {};
+}
+
 void RequestBytes::Release() {
   std::string().swap(kept_);
   bytes_ = {};

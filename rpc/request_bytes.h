@@ -22,6 +22,9 @@ class RequestBytes {
   [[nodiscard]] const RequestFrame& Frame() const { return frame_; }
   // The call record has taken what it needs of a complete or refused request: its bytes go.
   void Release();
+  // The read has been handed on while the request is incomplete: no view into its bytes stays,
+  // for the next read of any connection may overwrite them; what a later look needs is kept.
+  void ReadHandedOn();
 
  private:
   bool tolerant_;

@@ -150,7 +150,11 @@ void Connection::OnReadable() {
   request_.Add(block);
   owner_.OnReceived(*this, block);
   // Complete or refused, the request is in the call record now, or it is of no use.
-  if (request_.Frame().status != FrameStatus::kIncomplete) request_.Release();
+  if (request_.Frame().status != FrameStatus::kIncomplete) {
+    request_.Release();
+  } else {
+    request_.ReadHandedOn();
+  }
 }
 
 void Connection::OnWritable() {

@@ -214,7 +214,14 @@ TEST(RequestBytesCopies, ARequestInOneReadIsFramedWhereItLies) {
   std::string header = HeaderOf(kNop);
   pieces.Add(header);
   EXPECT_EQ(pieces.Bytes().data(), header.data());
-  header.assign(header.size(), '?');  // the read's buffer is used for the next read
+  // Handed on, the read leaves no view into its buffer, which the next read uses.
+  pieces.ReadHandedOn();
+  const std::string_view left = pieces.Bytes();
+  EXPECT_TRUE(left.empty() || left.data() + left.size() <= header.data() ||
+              left.data() >= header.data() + header.size());
+  header.assign(header.size(), '?');
+  EXPECT_EQ(pieces.Bytes().find('?'), std::string_view::npos);
+  EXPECT_TRUE(pieces.Frame().headerComplete);
   const std::string body = kBody;
   pieces.Add(body);
   EXPECT_EQ(pieces.Frame().status, FrameStatus::kComplete);
