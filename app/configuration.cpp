@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <optional>
 
 #include "app/config_layout.h"
@@ -149,16 +150,21 @@ class Reader {
   }
   // The value as the program uses it, where that differs from the text read.
   SettingReport& Effective(std::string_view section, std::string_view key, std::string value) {
-    const auto entry =
-        std::find_if(config_.report.begin(), config_.report.end(),
-                     [&](const SettingReport& e) { return e.section == section && e.key == key; });
+    auto entry = std::find_if(config_.report.begin(), config_.report.end(),
+                              [&](const SettingReport& e) { return e.section == section && e.key == key; });
+    // Every key is noted when it is read; one that was not gets its entry here, not a write past the end.
+    if (entry == config_.report.end()) {
+      Note(section, key, {}, SettingSource::Default);
+      entry = std::prev(config_.report.end());
+    }
     entry->value = std::move(value);
     return *entry;
   }
   // A warning at the line that gave the key's value.
   void Warn(std::string_view section, std::string_view key, const std::string& why) {
     const std::size_t file = ini_.Winner(section, key).value_or(0);
-    warnings_.push_back({file, ini_.Files()[file].ini.LineOf(section, key), SettingName(section, key) + why});
+    const std::size_t line = file < ini_.Files().size() ? ini_.Files()[file].ini.LineOf(section, key) : 0;
+    warnings_.push_back({file, line, SettingName(section, key) + why});
   }
 
  private:
