@@ -1,7 +1,7 @@
 #include "ui/masked_text_accessibility.h"
 
 #include <QAccessible>
-#include <QKeyEvent>
+#include <QEvent>
 #include <QLineEdit>
 
 namespace qm {
@@ -71,12 +71,8 @@ void MaskTextEvents(QAccessibleEvent* event) {
   }
 }
 
-// A key from the window system that types a character.
-bool TypesCharacter(const QEvent& event) {
-  if (!event.spontaneous() || (event.type() != QEvent::KeyPress && event.type() != QEvent::KeyRelease))
-    return false;
-  const QString text = static_cast<const QKeyEvent&>(event).text();
-  return !text.isEmpty() && text.front().isPrint();
+bool IsWindowSystemKey(const QEvent& event) {
+  return event.spontaneous() && (event.type() == QEvent::KeyPress || event.type() == QEvent::KeyRelease);
 }
 
 }  // namespace
@@ -86,17 +82,12 @@ MaskedTextApplication::MaskedTextApplication(int& argc, char** argv) : QApplicat
 }
 
 bool MaskedTextApplication::notify(QObject* receiver, QEvent* event) {
-  if (!TypesCharacter(*event) || !IsMaskedEdit(focusWidget())) return QApplication::notify(receiver, event);
-  // Qt's accessibility bridge reports the keys that come from the window system only: this one
-  // goes on as a key the program sends itself.
-  const auto& key = static_cast<const QKeyEvent&>(*event);
-  QKeyEvent unreported(key.type(), key.key(), key.modifiers(), key.nativeScanCode(), key.nativeVirtualKey(),
-                       key.nativeModifiers(), key.text(), key.isAutoRepeat(),
-                       static_cast<quint16>(key.count()), key.device());
-  unreported.setTimestamp(key.timestamp());
-  const bool handled = QApplication::notify(receiver, &unreported);
-  event->setAccepted(unreported.isAccepted());
-  return handled;
+  if (!IsWindowSystemKey(*event) || !IsMaskedEdit(focusWidget())) return QApplication::notify(receiver, event);
+  // Qt's accessibility bridge reports the keys that come from the window system, each once the
+  // bus has answered for it. The same key, sent on as one the program gives itself, goes past
+  // the bridge: every key of a masked edit does, so none reaches the bus and none waits while
+  // a later one goes ahead.
+  return QCoreApplication::sendEvent(receiver, event);
 }
 
 }  // namespace qm

@@ -134,6 +134,13 @@ class Reader:
     def character_count(self, accessible):
         return self.Atspi.Text.get_character_count(accessible)
 
+    def wait_for_characters(self, accessible, count):
+        """Waits until the text of accessible has count characters; the events on the way are heard."""
+        def probe():
+            self.pump()
+            return self.character_count(accessible) == count
+        wait_for(f"{count} characters in the edit", probe)
+
     def wait_heard(self, what, matches):
         """Waits until a text event that matches(event) has come in."""
         def probe():

@@ -333,6 +333,14 @@ class Display:
         self.xdotool("windowfocus", "--sync", window)
         self.xdotool("key", "--clearmodifiers", *keys)
 
+    def keys(self, window, *keys):
+        """The keys one right after the other, as fast as the X server takes them."""
+        self.xdotool("windowfocus", "--sync", window)
+        self.xdotool("key", "--delay", "0", *keys)
+
+    def setxkbmap(self, layout):
+        subprocess.run(["setxkbmap", layout], env=self.env, check=True, timeout=LIMIT)
+
     def type(self, window, text):
         self.xdotool("windowfocus", "--sync", window)
         self.xdotool("type", "--delay", "20", text)

@@ -14,6 +14,7 @@ ASK = "Bitte Daten eingeben"
 PASSWORD_PROMPT = "Kennwort:"
 PREFILLED = "Vorbelegt7"
 TYPED = "Geheim42"
+TYPED_FAST = "abdé@"
 
 
 class ScreenReader(unittest.TestCase):
@@ -22,6 +23,8 @@ class ScreenReader(unittest.TestCase):
         # One display and bus for the whole file: a process has one Atspi client.
         owner = types.SimpleNamespace(addCleanup=cls.addClassCleanup)
         cls.display = harness.Display(owner)
+        # A German keyboard, as at the schools: its dead keys and AltGr are typed below.
+        cls.display.setxkbmap("de")
         cls.bus = AccessibilityBus(owner, cls.display)
         cls.reader = Reader(cls.bus)
 
@@ -50,6 +53,22 @@ class ScreenReader(unittest.TestCase):
         self.assertEqual(roles, ["text", "password text", "push button"])
         self.display.click_ok(form)
         self.assertEqual(pending.result(), {"isValid": True, "username": "jmueller", "password": ""})
+
+    def test_keys_reach_the_password_in_the_order_typed(self):
+        program = self.start()
+        recording = self.bus.record(self)
+        pending, form, user, password = self.ask(program, "")
+        self.display.press(form, "Tab")
+        # Faster than a typist: each key comes before the bus has answered for the one before.
+        self.display.keys(form, "a", "b", "c", "BackSpace", "d")
+        self.reader.wait_for_characters(password, 3)
+        # The dead acute and AltGr+Q: "é" and "@".
+        self.display.press(form, "dead_acute", "e", "ISO_Level3_Shift+q")
+        self.reader.wait_for_characters(password, len(TYPED_FAST))
+        self.display.click_ok(form)
+        self.assertEqual(pending.result()["password"], TYPED_FAST)
+        traffic = recording.traffic()
+        self.assertEqual([key for key in "abcdeé@" if f'string "{key}"' in traffic], [], "on the accessibility bus")
 
     def test_the_password_reaches_no_listener(self):
         program = self.start()
