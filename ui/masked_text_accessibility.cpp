@@ -82,7 +82,8 @@ MaskedTextApplication::MaskedTextApplication(int& argc, char** argv) : QApplicat
 }
 
 bool MaskedTextApplication::notify(QObject* receiver, QEvent* event) {
-  if (!IsWindowSystemKey(*event) || !IsMaskedEdit(focusWidget())) return QApplication::notify(receiver, event);
+  if (!IsWindowSystemKey(*event) || !IsMaskedEdit(focusWidget()))
+    return QApplication::notify(receiver, event);
   // Qt's accessibility bridge reports the keys that come from the window system, each once the
   // bus has answered for it. The same key, sent on as one the program gives itself, goes past
   // the bridge: every key of a masked edit does, so none reaches the bus and none waits while
