@@ -3,17 +3,22 @@
 the reply to another, quitting sends the answers already given, and a dialog whose window
 is destroyed from outside ends its call like its close box."""
 
+import socket
 import time
 import unittest
 
 import harness
-from harness import LAST_LINE, job_text, on_screen, wait_for
+import qmclient
+from harness import LAST_LINE, Quotamelder, job_text, on_screen, wait_for
 
 BOX = "Quotamelder"
 ASK = "Bitte Daten eingeben"
 INPUT_BOX = "DefClientIP ändern"
 # From the key that answers to the reply at the print server.
 REPLY_LIMIT = 0.1
+# The calls the program holds at once.
+MAX_CONNECTIONS = 64
+DROPPED = "Der Druckserver hat die Verbindung beendet, bevor sein Dialog gezeigt wurde"
 
 
 def open_input_box(display, program):
@@ -75,6 +80,40 @@ class Answers(unittest.TestCase):
         display.click_ok(form)
         self.assertEqual(again.result(), {"isValid": True, "username": "anna"})
         self.assertIs(program.call("nop"), True)
+
+    def test_calls_whose_print_server_has_gone_make_room_and_show_nothing(self):
+        program = Quotamelder(self)
+        program.wait_answering()
+        open_dialog = program.call_later("showDialog", job_text("5,00", "1,00"), "1")
+        program.wait_log_count("Befehl erkannt: showDialog", 1)
+        # Every other slot: a print server that sends its call and gives up before it is shown.
+        payload = harness.body("showDialog", job_text("5,00", "1,00"), "1")
+        request = qmclient.build_header("127.0.0.1", program.port, len(payload)) + payload
+        for _ in range(MAX_CONNECTIONS - 1):
+            with socket.create_connection(("127.0.0.1", program.port), timeout=harness.LIMIT) as peer:
+                peer.sendall(request)
+        program.wait_log_count(DROPPED, MAX_CONNECTIONS - 1)
+        # At the limit had they kept their slots; the print server's next call is answered.
+        self.assertIs(program.call("nop"), True)
+        self.assertFalse([line for line in program.log_lines() if "TCP-Fehler" in line])
+        self.assertFalse(open_dialog.done(), "the open dialog was answered by itself")
+
+    def test_a_ja_that_reaches_no_one_costs_nothing(self):
+        display, program = on_screen(self)
+        # All the credit, asked by a print server that gives up before the user answers.
+        payload = harness.body("showDialog", job_text("5,00", "5,00"), "1")
+        with socket.create_connection(("127.0.0.1", program.port), timeout=harness.LIMIT) as peer:
+            peer.sendall(qmclient.build_header("127.0.0.1", program.port, len(payload)) + payload)
+            confirmation = display.window(BOX, program.pid)
+        display.press(confirmation, "Return")
+        program.wait_log("Benutzer: OK", whole=True)
+        program.wait_log("Die Antwort hat den Druckserver nicht erreicht; das Guthaben bleibt unverändert.")
+        display.wait_tray_light("gruen")
+        # Delivered, the same job costs: the light turns red.
+        pending = program.call_later("showDialog", job_text("5,00", "5,00"), "1")
+        display.press(display.window(BOX, program.pid), "Return")
+        self.assertEqual(pending.result(), "OK")
+        display.wait_tray_light("rot")
 
 
 if __name__ == "__main__":
