@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/log.h"
+#include "base/regional.h"
 #include "rpc/request_bytes.h"
 #include "rpc/rpc_call.h"
 
@@ -44,7 +45,7 @@ void Reply(const qm::TRPCCall& call) {
 void CheckLimits(const qm::TRPCCall& call, std::size_t largestBlock) {
   Check(call.Header.size() <= qm::kMaxRequestHeader);
   Check(call.Content.size() <= static_cast<std::size_t>(qm::kMaxContentLength) + largestBlock);
-  Check(call.AskAnz >= 0 && call.AskAnz <= qm::TRPCCall::kMaxAsk);
+  Check(call.AskAnz >= 0 && call.AskAnz <= qm::kMaxAsk);
 }
 
 }  // namespace

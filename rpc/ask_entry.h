@@ -7,6 +7,9 @@ namespace qm {
 
 class TRPCCall;
 
+// The most entries one "askDatas" call brings to the dialog; further ones are not read.
+inline constexpr int kMaxAsk = 100;
+
 // One line of the data-entry dialog: its prompt, the variable's name, the value (the user's
 // input once the dialog has closed), and whether it is typed masked.
 struct AskEntry {

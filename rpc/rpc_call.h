@@ -8,11 +8,12 @@
 #include <string_view>
 #include <vector>
 
-#include "base/log.h"
 #include "rpc/ask_entry.h"
 #include "rpc/request_frame.h"
 
 namespace qm {
+
+class Log;
 
 // The methods the print server calls. A call with any other name never decodes.
 enum class RpcMethod { Unknown, ShowDialog, AskDatas, QuitApplication, Nop };
@@ -21,8 +22,6 @@ enum class RpcMethod { Unknown, ShowDialog, AskDatas, QuitApplication, Nop };
 // replies built from it. Each connection owns its own record.
 class TRPCCall {
  public:
-  static constexpr int kMaxAsk = 100;
-
   // Entries 1..kMaxAsk of one "askDatas" column; entry 0 is unused. The texts are made at
   // the first write: a record is made for every connection, and most calls ask nothing.
   class AskColumn {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/base64.h"
+#include "base/log.h"
 #include "base/text.h"
 #include "rpc/rpc_call.h"
 #include "rpc/rpc_call_text.h"

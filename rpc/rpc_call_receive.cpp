@@ -1,5 +1,6 @@
 // The received request into the record: the header once the framing has found it, then the
 // body once it is complete, with the lines that tell how the request came.
+#include "base/log.h"
 #include "base/text.h"
 #include "rpc/rpc_call.h"
 #include "rpc/rpc_call_text.h"

@@ -5,6 +5,7 @@
 #include <QStyle>
 #include <algorithm>
 
+#include "base/log.h"
 #include "quota/qt/show_in_front.h"
 #include "ui/screen_place.h"
 
@@ -71,7 +72,7 @@ void TAskForm::showEvent(QShowEvent* event) {
 void TAskForm::FormShow() {
   const std::size_t askAnz = entries_.size();
   log_.DebugLine("... Starte AskForm.FormShow  mit   RPC.AskAnz = " + std::to_string(askAnz));
-  linesBuilt_ = static_cast<int>(std::min<std::size_t>(askAnz, TRPCCall::kMaxAsk));
+  linesBuilt_ = static_cast<int>(std::min<std::size_t>(askAnz, kMaxAsk));
   QWidget* lines = Lines.widget();
   QWidget* previous = nullptr;
   for (int i = 1; i <= linesBuilt_; ++i) {

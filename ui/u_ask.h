@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "base/log.h"
 #include "rpc/ask_entry.h"
-#include "rpc/rpc_call.h"
 
 namespace qm {
+
+class Log;
 
 // The data-entry dialog of an "askDatas" call: one line per entry (its prompt and an
 // edit with its value), read back into the entries on closing. There is no cancel.
@@ -37,8 +37,8 @@ class TAskForm : public QDialog {
   QScrollArea Lines;
   QPushButton Button1;  // "OK"
   // An entry's prompt and edit, counted from 1 like the entries' lines; 0 stays empty.
-  std::array<QLabel*, TRPCCall::kMaxAsk + 1> LabelCtrl{};
-  std::array<QLineEdit*, TRPCCall::kMaxAsk + 1> EditCtrl{};
+  std::array<QLabel*, kMaxAsk + 1> LabelCtrl{};
+  std::array<QLineEdit*, kMaxAsk + 1> EditCtrl{};
 
   void done(int result) override;
 
@@ -60,7 +60,7 @@ class TAskForm : public QDialog {
   // What FormShow built; FormClose reads back exactly these, whatever the list holds then.
   int linesBuilt_ = 0;
   bool linesShown_ = false;
-  std::array<std::string, TRPCCall::kMaxAsk + 1> shownValue_;
+  std::array<std::string, kMaxAsk + 1> shownValue_;
 };
 
 }  // namespace qm

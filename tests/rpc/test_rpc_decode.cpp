@@ -202,7 +202,7 @@ TEST_F(Decoding, AskDatasCutsAtOneHundredEntries) {
     members.emplace_back("n" + std::to_string(i), "v" + std::to_string(i));
   }
   ASSERT_TRUE(Receive(AskDatas(labels, names, members)));
-  EXPECT_EQ(call_.AskAnz, TRPCCall::kMaxAsk);
+  EXPECT_EQ(call_.AskAnz, kMaxAsk);
   EXPECT_EQ(call_.AskLabel[100], "Label 100");
   EXPECT_EQ(call_.AskName[100], "n100");
   EXPECT_EQ(call_.AskValue[100], "v100");

@@ -356,7 +356,7 @@ class TestAskForm : public QObject {
     TAskForm form(log);
     std::vector<AskEntry> entries(150);
     test::OnNextWindow<TAskForm>([](TAskForm& shown) {
-      QCOMPARE(shown.findChildren<QLineEdit*>().size(), TRPCCall::kMaxAsk);
+      QCOMPARE(shown.findChildren<QLineEdit*>().size(), kMaxAsk);
       shown.Button1.click();
     });
     entries = ShowAndAwait(form, entries);
@@ -368,7 +368,7 @@ class TestAskForm : public QObject {
     QTest::addColumn<bool>("scrolls");
     // The screen: 1080 pixels, less room for the title bar the window system has not told yet.
     QTest::newRow("forty lines fit") << 40 << false;
-    QTest::newRow("the largest call scrolls") << TRPCCall::kMaxAsk << true;
+    QTest::newRow("the largest call scrolls") << kMaxAsk << true;
   }
   void linesTallerThanTheScreenScrollAndOkStaysBelow() {
     QFETCH(int, count);
