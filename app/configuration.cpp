@@ -11,6 +11,7 @@
 #include "app/printable.h"
 #include "base/address.h"
 #include "base/log.h"
+#include "base/regional.h"
 #include "base/text_file.h"
 #include "quota/amounts.h"
 

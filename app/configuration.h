@@ -5,10 +5,11 @@
 #include <vector>
 
 #include "app/config_search.h"
-#include "base/regional.h"
 #include "base/settings.h"
 
 namespace qm {
+
+struct RegionalSettings;
 
 // Where an effective value came from.
 enum class SettingSource { File, Default, Refused };  // Refused: in the file, but unusable

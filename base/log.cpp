@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "base/log_file.h"
+#include "base/regional.h"
+
 namespace qm {
 
 namespace {
@@ -38,12 +41,18 @@ std::string_view Bounded(std::string_view text, std::size_t bound, std::string& 
 }  // namespace
 
 Log::Log(const RegionalSettings& regional, Clock clock, LogLimits limits)
-    : regional_(regional), clock_(clock ? std::move(clock) : Clock(&LocalNow)), limits_(limits) {}
+    : regional_(regional),
+      clock_(clock ? std::move(clock) : Clock(&LocalNow)),
+      limits_(limits),
+      file_(std::make_unique<LogFile>()) {}
+
+Log::~Log() = default;
+Log::Log(Log&& other) noexcept = default;
 
 void Log::Configure(bool debug, std::string logDateiPfad, std::uint32_t logDateiMaxMB) {
   debug_ = debug;
   logDateiPfad_ = std::move(logDateiPfad);
-  file_.Configure(logDateiPfad_, logDateiMaxMB * kMiB);
+  file_->Configure(logDateiPfad_, logDateiMaxMB * kMiB);
 }
 
 std::string Log::TimeStamp(const std::tm& t) const {
@@ -84,7 +93,7 @@ void Log::WriteLogFile(std::string_view text) noexcept {
     line.reserve(line.size() + shown.size() + 8);
     line.push_back(' ');
     AppendWithCrLf(line, shown);
-    file_.Append(line);
+    file_->Append(line);
   } catch (...) {
     // The log reports nothing about itself; the caller goes on.
   }

@@ -4,13 +4,14 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
-#include "base/log_file.h"
-#include "base/regional.h"
-
 namespace qm {
+
+class LogFile;
+struct RegionalSettings;
 
 // logDateiMaxMB when the configuration gives none: at 10 MiB the log file starts anew.
 inline constexpr std::uint32_t kDefaultLogDateiMaxMB = 10;
@@ -31,6 +32,11 @@ class Log {
 
   // The clock defaults to the local time of the system.
   explicit Log(const RegionalSettings& regional, Clock clock = {}, LogLimits limits = {});
+  ~Log();
+  Log(const Log&) = delete;
+  Log& operator=(const Log&) = delete;
+  Log(Log&& other) noexcept;
+  Log& operator=(Log&&) = delete;
 
   // Fixed once by the configuration step. logDateiMaxMB: the file's size limit, 0 for none.
   void Configure(bool debug, std::string logDateiPfad, std::uint32_t logDateiMaxMB = kDefaultLogDateiMaxMB);
@@ -59,7 +65,8 @@ class Log {
   LogLimits limits_;
   bool debug_ = false;
   std::string logDateiPfad_;
-  LogFile file_;
+  // Behind a pointer, so that only the log itself depends on how the file is kept.
+  std::unique_ptr<LogFile> file_;
   Sink logMemo_;
 };
 

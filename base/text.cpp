@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "base/regional.h"
+
 namespace qm {
 
 std::string_view Trim(std::string_view text) {

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "base/regional.h"
-
 namespace qm {
+
+struct RegionalSettings;
 
 // Texts are byte strings: lengths count bytes and searches compare bytes exactly, except
 // where a helper here says that capitals count as small letters (ASCII only).

@@ -6,6 +6,7 @@
 
 #include "base/base64.h"
 #include "base/log.h"
+#include "base/regional.h"
 #include "rpc/request_bytes.h"
 #include "rpc/rpc_call.h"
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/regional.h"
 #include "base/text.h"
 #include "quota/amounts.h"
 

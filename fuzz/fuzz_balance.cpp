@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "base/regional.h"
 #include "quota/quota_tracker.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 
+#include "base/regional.h"
 #include "base/text.h"
 
 namespace qm {

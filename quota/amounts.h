@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "base/regional.h"
-
 namespace qm {
+
+struct RegionalSettings;
 
 // DruckQuota at or below this value means: no information.
 inline constexpr std::int32_t QuotaUnbekannt = -1000;

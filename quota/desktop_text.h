@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "base/regional.h"
-
 namespace qm {
+
+struct RegionalSettings;
 
 // The two lower lines of the desktop info window; the top line never changes.
 struct DesktopQuotaLines {

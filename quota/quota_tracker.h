@@ -4,10 +4,11 @@
 #include <string>
 #include <string_view>
 
-#include "base/regional.h"
 #include "quota/amounts.h"
 
 namespace qm {
+
+struct RegionalSettings;
 
 // The traffic light of the tray: only one icon can be shown.
 enum class TrafficLight { Gruen, Gelb, Rot };

@@ -5,12 +5,13 @@
 #include <functional>
 #include <optional>
 
-#include "base/regional.h"
 #include "base/settings.h"
 #include "quota/desktop_place.h"
 #include "quota/quota_tracker.h"
 
 namespace qm {
+
+struct RegionalSettings;
 
 // The desktop info window: a small borderless always-on-top window with the balance in
 // three centred lines. Created hidden; others show and hide it. The user can drag it with

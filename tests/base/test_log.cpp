@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/log.h"
+#include "base/regional.h"
 
 namespace qm {
 namespace {

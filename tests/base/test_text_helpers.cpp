@@ -5,6 +5,7 @@
 #include "base/address.h"
 #include "base/base64.h"
 #include "base/local_ip.h"
+#include "base/regional.h"
 #include "base/text.h"
 
 namespace qm {

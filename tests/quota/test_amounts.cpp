@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "base/regional.h"
 #include "quota/amounts.h"
 
 namespace qm {

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "base/regional.h"
 #include "quota/balance_file.h"
 #include "tests/quota/recording_view.h"
 

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 
+#include "base/regional.h"
 #include "base/version.h"
 #include "quota/about_text.h"
 #include "quota/desktop_text.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/regional.h"
 #include "quota/quota_tracker.h"
 #include "tests/quota/recording_view.h"
 

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/qt/main_form.h"
+#include "base/regional.h"
 #include "tests/support/qt/scripted_dialogs.h"
 #include "ui/colors.h"
 #include "ui/u_debug.h"
