@@ -20,12 +20,29 @@ NO_BALANCE = "Leider keine Information verfügbar."
 ENTRY = re.compile(r"\{'enabled': <(?:true|false)>, 'label': <'([^']*)'>(?:, [^{}]*)?, 'visible': <(true|false)>\}")
 
 
+def gdbus_call(bus, service, path, method, *args):
+    """What the item on the bus answers to method, as gdbus prints it."""
+    return subprocess.run(["gdbus", "call", "--session", "--dest", service, "--object-path", path, "--method", method,
+                           "--", *args], env=dict(os.environ, **bus.env), capture_output=True, text=True,
+                          timeout=harness.LIMIT).stdout
+
+
 def menu_labels(bus, service):
     """The visible entries of the tray menu that an item on the bus offers, top to bottom."""
-    done = subprocess.run(["gdbus", "call", "--session", "--dest", service, "--object-path", "/MenuBar", "--method",
-                           "com.canonical.dbusmenu.GetLayout", "--", "0", "-1", '["label", "visible"]'],
-                          env=dict(os.environ, **bus.env), capture_output=True, text=True, timeout=harness.LIMIT)
-    return [label for label, visible in ENTRY.findall(done.stdout) if visible == "true"]
+    layout = gdbus_call(bus, service, "/MenuBar", "com.canonical.dbusmenu.GetLayout", "0", "-1", '["label", "visible"]')
+    return [label for label, visible in ENTRY.findall(layout) if visible == "true"]
+
+
+def on_statusnotifier_host(test):
+    """A StatusNotifier host on a session bus of its own and the program on an X screen beside it."""
+    if shutil.which("gdbus") is None:
+        test.skipTest("needs gdbus")
+    bus = SessionBus(test)
+    host = TrayHost(test, bus)
+    display = Display(test, tray=False)
+    program = Quotamelder(test, env=dict(display.env, QT_QPA_PLATFORM="xcb", **bus.env))
+    program.wait_answering()
+    return bus, host, display, program
 
 
 def show_message(display, program, text):
@@ -96,13 +113,7 @@ class BalanceWithoutTooltip(unittest.TestCase):
     """GNOME's AppIndicator extension: a StatusNotifier host, no tooltip, a click opens the menu."""
 
     def test_tray_menu_starts_with_the_balance_and_follows_it(self):
-        if shutil.which("gdbus") is None:
-            self.skipTest("needs gdbus")
-        bus = SessionBus(self)
-        host = TrayHost(self, bus)
-        display = Display(self, tray=False)
-        program = Quotamelder(self, env=dict(display.env, QT_QPA_PLATFORM="xcb", **bus.env))
-        program.wait_answering()
+        bus, host, display, program = on_statusnotifier_host(self)
 
         def first_entry(expected):
             def probe():
@@ -120,26 +131,15 @@ class BalanceWithoutTooltip(unittest.TestCase):
 class OneTrayItem(unittest.TestCase):
     """A StatusNotifier host keeps an item where the user put it: the light changes in that one item."""
 
-    def tooltip(self, bus, service):
-        done = subprocess.run(["gdbus", "call", "--session", "--dest", service, "--object-path", "/StatusNotifierItem",
-                               "--method", "org.freedesktop.DBus.Properties.Get", "org.kde.StatusNotifierItem",
-                               "ToolTip"], env=dict(os.environ, **bus.env), capture_output=True, text=True,
-                              timeout=harness.LIMIT)
-        return done.stdout
-
     def test_a_change_of_light_registers_no_new_item(self):
-        if shutil.which("gdbus") is None:
-            self.skipTest("needs gdbus")
-        bus = SessionBus(self)
-        host = TrayHost(self, bus)
-        display = Display(self, tray=False)
-        program = Quotamelder(self, env=dict(display.env, QT_QPA_PLATFORM="xcb", **bus.env))
-        program.wait_answering()
+        bus, host, display, program = on_statusnotifier_host(self)
         (item,) = harness.wait_for("the program's item at the host", host.items)
         for amount, tooltip in (("0,00", "DruckQuota  ausgeschöpft"), ("1,00", "DruckQuota Gering"),
                                 ("12,34", "DruckQuota  OK"), ("0,00", "DruckQuota  ausgeschöpft")):
             self.assertEqual(show_message(display, program, balance_text(amount)), "OK")
-            harness.wait_for(f'the tooltip "{tooltip}"', lambda: f"'{tooltip}'" in self.tooltip(bus, item))
+            harness.wait_for(f'the tooltip "{tooltip}"', lambda: f"'{tooltip}'" in gdbus_call(
+                bus, item, "/StatusNotifierItem", "org.freedesktop.DBus.Properties.Get", "org.kde.StatusNotifierItem",
+                "ToolTip"))
             self.assertEqual(host.items(), [item])
 
 
