@@ -11,6 +11,7 @@
 #include "app/printable.h"
 #include "base/address.h"
 #include "base/log.h"
+#include "base/log_file.h"
 #include "base/regional.h"
 #include "base/text_file.h"
 #include "quota/amounts.h"
@@ -194,7 +195,26 @@ class Reader {
   std::vector<Warning>& warnings_;
 };
 
-void ReadProgramm(Reader& reader, const RegionalSettings& regional, Configuration& config) {
+// logDatei as the program opens it, and what would keep it from being written.
+void ReadLogPath(Reader& reader, const UserFolders& user, Settings& s) {
+  const std::string configured = reader.Path("Programm", "logDatei");
+  const LogPath expanded = ExpandLogPath(configured, user);
+  s.logDateiPfad = expanded.path;
+  if (!expanded.problem.empty()) {
+    reader.Refuse("Programm", "logDatei", "",
+                  "=" + Printable(configured) + ": " + expanded.problem + "; no log is written");
+    return;
+  }
+  if (s.logDateiPfad != configured) reader.Effective("Programm", "logDatei", s.logDateiPfad);
+  if (s.logDateiPfad.empty()) return;
+  const std::string problem = LogFileProblem(s.logDateiPfad, StateFolder(user));
+  if (!problem.empty())
+    reader.Warn("Programm", "logDatei",
+                ": " + Printable(s.logDateiPfad) + " is not written: " + Printable(problem));
+}
+
+void ReadProgramm(Reader& reader, const RegionalSettings& regional, const UserFolders& user,
+                  Configuration& config) {
   Settings& s = config.settings;
   const std::string clientIP = reader.Text("Programm", "ClientIP", kDefaultClientIP);
   // Peers are compared as text, so the address is kept in the form they arrive in.
@@ -221,7 +241,7 @@ void ReadProgramm(Reader& reader, const RegionalSettings& regional, Configuratio
   s.BWarning = reader.Amount("poorman", "2.00", regional);
   s.BDateiPfad = reader.Path("Programm", "Balance Datei");
   s.Debug = reader.Flag("Programm", "debug");
-  s.logDateiPfad = reader.Path("Programm", "logDatei");
+  ReadLogPath(reader, user, s);
   const std::int32_t logMax =
       reader.Integer("Programm", "logDateiMaxMB", static_cast<std::int32_t>(kDefaultLogDateiMaxMB));
   s.logDateiMaxMB = logMax < 0 ? kDefaultLogDateiMaxMB : static_cast<std::uint32_t>(logMax);
@@ -317,7 +337,8 @@ std::vector<std::string> WarningLines(std::vector<Warning> warnings, const std::
 
 }  // namespace
 
-Configuration ReadConfiguration(const std::vector<ConfigPlace>& places, const RegionalSettings& regional) {
+Configuration ReadConfiguration(const std::vector<ConfigPlace>& places, const RegionalSettings& regional,
+                                const UserFolders& user) {
   Configuration config;
   // Without any place the bare name is reported, never looked up in the current folder.
   config.files = places.empty() ? std::vector<ConfigFile>{} : FilesFound(places, config);
@@ -342,7 +363,7 @@ Configuration ReadConfiguration(const std::vector<ConfigPlace>& places, const Re
   }
   const Layers layers(files);
   Reader reader(layers, config, warnings);
-  ReadProgramm(reader, regional, config);
+  ReadProgramm(reader, regional, user, config);
   ReadDesktop(reader, config.settings);
   for (std::size_t file = 0; file < files.size(); ++file) {
     for (LayoutWarning& warning : LayoutWarnings(files[file].ini))

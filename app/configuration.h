@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/config_search.h"
+#include "base/log_path.h"
 #include "base/settings.h"
 
 namespace qm {
@@ -50,8 +51,10 @@ struct Configuration {
 // The configuration step. A file in a place of the layer Alone is read by itself; without
 // one, every file found in the other places is read, and a key takes its value from the
 // first file that sets it: the administrator's before the user's, the defaults last. Every
-// value has its default and its check.
-Configuration ReadConfiguration(const std::vector<ConfigPlace>& places, const RegionalSettings& regional);
+// value has its default and its check. user: the folders that the log path may name and
+// that a relative one counts from.
+Configuration ReadConfiguration(const std::vector<ConfigPlace>& places, const RegionalSettings& regional,
+                                const UserFolders& user = {});
 
 // The folder (with its delimiter) of the file that gave the [Programm] key, where its file
 // names count from; the first place's folder when no file gave it.

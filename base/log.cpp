@@ -55,6 +55,8 @@ void Log::Configure(bool debug, std::string logDateiPfad, std::uint32_t logDatei
   file_->Configure(logDateiPfad_, logDateiMaxMB * kMiB);
 }
 
+const std::string& Log::FileTrouble() const { return file_->Trouble(); }
+
 std::string Log::TimeStamp(const std::tm& t) const {
   std::string stamp = FormatDateTime(regional_.ShortDateFormat, t);
   // The first second after midnight carries the date alone.

@@ -43,6 +43,8 @@ class Log {
   [[nodiscard]] bool Debug() const { return debug_; }
   [[nodiscard]] bool DebugOrLog() const { return debug_ || !logDateiPfad_.empty(); }
   [[nodiscard]] const std::string& LogDateiPfad() const { return logDateiPfad_; }
+  // Why the log file's last line was not written; empty once one was.
+  [[nodiscard]] const std::string& FileTrouble() const;
 
   // LogMemo: the window target. Unbound until the main window first shows.
   void BindWindow(Sink memo) { logMemo_ = std::move(memo); }

@@ -12,7 +12,8 @@ namespace qm {
 int CheckConfiguration(int argc, char* argv[]) {
   // The program's folder is one of the places searched, and only the application knows it.
   const QCoreApplication app(argc, argv);
-  const Configuration config = ReadConfiguration(ConfigFolders(), ReadRegionalSettings());
+  const Configuration config =
+      ReadConfiguration(ConfigFolders(), ReadRegionalSettings(), UserFoldersFromEnvironment());
   std::fputs(ConfigReportText(config).c_str(), stdout);
   return ConfigReportStatus(config);
 }

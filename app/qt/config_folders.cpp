@@ -4,11 +4,18 @@
 
 namespace qm {
 
+namespace {
+
+std::string Env(const char* name) { return qEnvironmentVariable(name).toStdString(); }
+
+}  // namespace
+
 std::vector<ConfigPlace> ConfigFolders() {
-  const auto env = [](const char* name) { return qEnvironmentVariable(name).toStdString(); };
   return ConfigSearchPlaces({QCoreApplication::applicationDirPath().toStdString(),
-                             env("QUOTAMELDER_CONFIG_DIR"), env("XDG_CONFIG_HOME"), env("HOME"),
-                             env("XDG_CONFIG_DIRS")});
+                             Env("QUOTAMELDER_CONFIG_DIR"), Env("XDG_CONFIG_HOME"), Env("HOME"),
+                             Env("XDG_CONFIG_DIRS")});
 }
+
+UserFolders UserFoldersFromEnvironment() { return {Env("HOME"), Env("XDG_STATE_HOME")}; }
 
 }  // namespace qm

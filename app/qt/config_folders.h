@@ -3,11 +3,15 @@
 #include <vector>
 
 #include "app/config_search.h"
+#include "base/log_path.h"
 
 namespace qm {
 
 // The places searched for quotamelder.ini, from this process's environment (see
 // ConfigSearchPlaces).
 std::vector<ConfigPlace> ConfigFolders();
+
+// The user's folders that a log path may name, from this process's environment.
+UserFolders UserFoldersFromEnvironment();
 
 }  // namespace qm

@@ -1,6 +1,7 @@
 // Start-up and shut-down of the main window: the steps of FormCreate in their order, the
 // start-up timer that hands the collected lines to the log, and FormClose.
 #include <QCoreApplication>
+#include <filesystem>
 #include <string>
 #include <tuple>
 
@@ -8,6 +9,7 @@
 #include "app/qt/config_folders.h"
 #include "app/qt/main_form.h"
 #include "app/qt/tray_host.h"
+#include "base/private_folder.h"
 #include "quota/balance_file.h"
 #include "quota/desktop_place.h"
 #include "rpc/qt/dispatcher.h"
@@ -62,10 +64,16 @@ void TMainForm1::KeepDesktopPlace() {
 }
 
 void TMainForm1::ReadConfigurationStep() {
-  Configuration configuration = ReadConfiguration(ConfigFolders(), regional_);
+  const UserFolders user = UserFoldersFromEnvironment();
+  Configuration configuration = ReadConfiguration(ConfigFolders(), regional_, user);
   if (!configuration.fileFound) dialogs_->Inform(configuration.missingMessage);
   settings_ = std::move(configuration.settings);
   KonfigMeldung = std::move(configuration.KonfigMeldung);
+  // The state folder is the program's own: made when a log file is to go there.
+  const std::string stateFolder = StateFolder(user);
+  if (!stateFolder.empty() && settings_.logDateiPfad.starts_with(stateFolder + "/")) {
+    MakePrivateFolder(std::filesystem::path(settings_.logDateiPfad).parent_path().string());
+  }
   log_.Configure(settings_.Debug != 0, settings_.logDateiPfad, settings_.logDateiMaxMB);
   quota_.BWarning = settings_.BWarning;
 

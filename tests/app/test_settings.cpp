@@ -83,8 +83,11 @@ class ConfigFolder : public testing::Test {
   Configuration ReadWith(const std::string& ini) {
     const std::string folder = Folder("prog");
     Write(folder + "quotamelder.ini", ini);
-    return ReadConfiguration({{folder, ConfigLayer::Alone}}, regional_);
+    return ReadConfiguration({{folder, ConfigLayer::Alone}}, regional_, kUser);
   }
+
+  // Whose folders a log path may name.
+  static inline const UserFolders kUser{"/home/schueler", ""};
 
   fs::path root_;
   const RegionalSettings regional_ = RegionalSettings::German();
@@ -164,9 +167,15 @@ INSTANTIATE_TEST_SUITE_P(
                    s.DebugOrLog = true;
                  },
                  ""},
-        FileCase{"LogFileAloneSwitchesLogging", "[Programm]\nlogDatei=q.log\n",
+        FileCase{"LogFileAloneSwitchesLoggingInTheStateFolder", "[Programm]\nlogDatei=q.log\n",
                  [](Settings& s) {
-                   s.logDateiPfad = "q.log";
+                   s.logDateiPfad = "/home/schueler/.local/state/quotamelder/q.log";
+                   s.DebugOrLog = true;
+                 },
+                 ""},
+        FileCase{"LogFileInTheHomeFolder", "[Programm]\nlogDatei=~/q.log\n",
+                 [](Settings& s) {
+                   s.logDateiPfad = "/home/schueler/q.log";
                    s.DebugOrLog = true;
                  },
                  ""},
@@ -439,6 +448,11 @@ INSTANTIATE_TEST_SUITE_P(
             {"the file has neither a [Programm] nor a [Desktop] section (saved as UTF-16?): every setting "
              "has its default"}},
         WarningCase{
+            "LogInAMissingFolder",
+            "[Programm]\nlogDatei=/nonexistent/q.log\n",
+            {"line 2: [Programm] logDatei: /nonexistent/q.log is not written: the folder /nonexistent "
+             "does not exist"}},
+        WarningCase{
             "MissingBalanceAndIconFiles",
             "[Programm]\nBalance Datei=/nonexistent/balance.txt\nIcon-Datei-Gelb=gelb.ico\n",
             {"line 2: [Programm] Balance Datei: /nonexistent/balance.txt does not exist",
@@ -456,6 +470,8 @@ INSTANTIATE_TEST_SUITE_P(
             "e.txt\n",
             {"line 2: [Programm] logDatei=/home/sch\\xFCler/q.log is no UTF-8: the file seems saved in "
              "another encoding (as Latin-1 it reads /home/sch\xC3\xBCler/q.log); save it as UTF-8",
+             "line 2: [Programm] logDatei: /home/sch\\xFCler/q.log is not written: the folder "
+             "/home/sch\\xFCler does not exist",
              "line 3: [Programm] Balance Datei=/nonexistent/gr\\xF6\\xDFe.txt is no UTF-8: the file seems "
              "saved in another encoding (as Latin-1 it reads /nonexistent/gr\xC3\xB6\xC3\x9F"
              "e.txt); save "
@@ -468,6 +484,17 @@ INSTANTIATE_TEST_SUITE_P(
                      "line 5: [Programm] Port=0 is outside 1 to 65535; 7654 is used",
                      "line 6: [Programm] Foo is not a setting of Quotamelder and is ignored"}}),
     [](const testing::TestParamInfo<WarningCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ConfigFolder, LogPathThatCannotBePlacedWritesNoLog) {
+  const std::string folder = Folder("prog");
+  Write(folder + "quotamelder.ini", "[Programm]\nlogDatei=~/q.log\n");
+  const Configuration config = ReadConfiguration({{folder, ConfigLayer::Alone}}, regional_, UserFolders{});
+  EXPECT_EQ(config.settings.logDateiPfad, "");
+  EXPECT_FALSE(config.settings.DebugOrLog);
+  EXPECT_EQ(config.warnings,
+            std::vector<std::string>{"line 2: [Programm] logDatei=~/q.log: HOME is not set, so ~ "
+                                     "cannot be expanded; no log is written"});
+}
 
 TEST_F(ConfigFolder, ReportGivesEverySettingWithItsSource) {
   const Configuration config =

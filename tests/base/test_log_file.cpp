@@ -16,6 +16,8 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "base/log_file.h"
 
@@ -236,6 +238,156 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase{"Device", [](const fs::path&) { return std::string("/dev/null"); }},
                       PathCase{"InAMissingFolder",
                                [](const fs::path& dir) { return (dir / "fehlt" / "q.log").string(); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What another user or a link at the path gets: nothing written, the file left as it was,
+// and one complaint for the whole spell, however many lines try.
+constexpr uid_t kOtherUser = 65534;  // Debian's nobody
+
+struct LeftAloneCase {
+  const char* name;
+  const char* reason;
+  bool needsRoot;  // to give a file to another user
+  std::function<void(const fs::path& path, const fs::path& target)> make;
+};
+
+void PrintTo(const LeftAloneCase& c, std::ostream* os) { *os << c.name; }
+
+class LeftAlone : public LogFileTest, public ::testing::WithParamInterface<LeftAloneCase> {};
+
+TEST_P(LeftAlone, WithOneComplaintUntilALineIsWrittenAgain) {
+  if (GetParam().needsRoot && ::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  const fs::path target = dir_ / "fremd.txt";
+  std::ofstream(target, std::ios::binary) << "fremd\n";
+  GetParam().make(path_, target);
+  std::vector<std::string> complaints;
+  LogFile file(0ms, [&complaints](const std::string& text) { complaints.push_back(text); });
+  file.Configure(path_.string(), 0);
+  EXPECT_FALSE(file.Append("eins\r\n"));
+  EXPECT_FALSE(file.Append("zwei\r\n"));
+  EXPECT_EQ(Slurp(target), "fremd\n");
+  if (!fs::is_symlink(path_)) EXPECT_EQ(Slurp(path_), "fremd\n");
+  EXPECT_EQ(complaints,
+            std::vector<std::string>{"log file " + path_.string() + " is not written: " + GetParam().reason});
+  EXPECT_EQ(file.Trouble(), GetParam().reason);
+
+  // Cleared by hand: the log goes on, and a later spell is said again.
+  fs::remove(path_);
+  EXPECT_TRUE(file.Append("drei\r\n"));
+  EXPECT_EQ(file.Trouble(), "");
+  EXPECT_EQ(Slurp(path_), "drei\r\n");
+  fs::remove(path_);
+  GetParam().make(path_, target);
+  EXPECT_FALSE(file.Append("vier\r\n"));
+  EXPECT_EQ(complaints.size(), 2U);
+  EXPECT_EQ(Slurp(target), "fremd\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, LeftAlone,
+    ::testing::Values(LeftAloneCase{"SymbolicLinkToAFile", "it is a symbolic link", false,
+                                    [](const fs::path& path, const fs::path& target) {
+                                      fs::create_symlink(target, path);
+                                    }},
+                      LeftAloneCase{"DanglingSymbolicLink", "it is a symbolic link", false,
+                                    [](const fs::path& path, const fs::path&) {
+                                      fs::create_symlink(path.string() + ".neu", path);
+                                    }},
+                      LeftAloneCase{"AnotherUsersFile", "it belongs to another user", true,
+                                    [](const fs::path& path, const fs::path& target) {
+                                      fs::copy_file(target, path);
+                                      fs::permissions(path, fs::perms::all);
+                                      ASSERT_EQ(::chown(path.c_str(), kOtherUser, kOtherUser), 0);
+                                    }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LogFileTest, LinkPutInTheOpenFilesPlaceIsNotFollowed) {
+  const fs::path target = dir_ / "fremd.txt";
+  std::ofstream(target, std::ios::binary) << "fremd\n";
+  LogFile file(0ms, [](const std::string&) {});
+  file.Configure(path_.string(), 0);
+  ASSERT_TRUE(file.Append("eins\r\n"));
+  fs::rename(path_, dir_ / "alt.log");
+  fs::create_symlink(target, path_);
+  EXPECT_FALSE(file.Append("zwei\r\n"));
+  EXPECT_EQ(Slurp(target), "fremd\n");
+  EXPECT_EQ(Slurp(dir_ / "alt.log"), "eins\r\n");
+}
+
+TEST_F(LogFileTest, MissingFolderIsSaidOnce) {
+  std::vector<std::string> complaints;
+  LogFile file(0ms, [&complaints](const std::string& text) { complaints.push_back(text); });
+  const std::string path = (dir_ / "fehlt" / "q.log").string();
+  file.Configure(path, 0);
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(file.Append("eins\r\n"));
+  EXPECT_EQ(complaints,
+            std::vector<std::string>{"log file " + path + " is not written: No such file or directory"});
+}
+
+// The administrator's check of a log path, against real files.
+struct ProblemCase {
+  const char* name;
+  bool needsRoot;
+  bool needsNonRoot;  // root may write anywhere
+  // Makes what the case needs below dir and gives the path to check and the expected text.
+  std::function<std::pair<std::string, std::string>(const fs::path& dir)> make;
+};
+
+void PrintTo(const ProblemCase& c, std::ostream* os) { *os << c.name; }
+
+class Problem : public LogFileTest, public ::testing::WithParamInterface<ProblemCase> {};
+
+TEST_P(Problem, IsNamed) {
+  if (GetParam().needsRoot && ::geteuid() != 0) GTEST_SKIP() << "needs root";
+  if (GetParam().needsNonRoot && ::geteuid() == 0) GTEST_SKIP() << "root may write anywhere";
+  const auto [path, expected] = GetParam().make(dir_);
+  EXPECT_EQ(LogFileProblem(path, (dir_ / "state").string()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, Problem,
+    ::testing::Values(
+        ProblemCase{"OwnFile", false, false,
+                    [](const fs::path& dir) {
+                      std::ofstream(dir / "q.log") << "x";
+                      return std::pair{(dir / "q.log").string(), std::string()};
+                    }},
+        ProblemCase{"FileStillToBeMade", false, false,
+                    [](const fs::path& dir) {
+                      return std::pair{(dir / "q.log").string(), std::string()};
+                    }},
+        ProblemCase{"MissingFolder", false, false,
+                    [](const fs::path& dir) {
+                      return std::pair{(dir / "fehlt" / "q.log").string(),
+                                       "the folder " + (dir / "fehlt").string() + " does not exist"};
+                    }},
+        ProblemCase{"MissingStateFolderIsMade", false, false,
+                    [](const fs::path& dir) {
+                      return std::pair{(dir / "state" / "logs" / "q.log").string(), std::string()};
+                    }},
+        ProblemCase{"SymbolicLink", false, false,
+                    [](const fs::path& dir) {
+                      fs::create_symlink(dir / "anderswo", dir / "q.log");
+                      return std::pair{(dir / "q.log").string(), std::string("it is a symbolic link")};
+                    }},
+        ProblemCase{"Folder", false, false,
+                    [](const fs::path& dir) {
+                      return std::pair{dir.string(), std::string("it is no regular file")};
+                    }},
+        ProblemCase{"AnotherUsersFile", true, false,
+                    [](const fs::path& dir) {
+                      std::ofstream(dir / "q.log") << "x";
+                      static_cast<void>(::chown((dir / "q.log").c_str(), kOtherUser, kOtherUser));
+                      return std::pair{(dir / "q.log").string(), std::string("it belongs to another user")};
+                    }},
+        ProblemCase{"FolderWithoutWriteAccess", false, true,
+                    [](const fs::path& dir) {
+                      fs::create_directory(dir / "zu");
+                      fs::permissions(dir / "zu", fs::perms::owner_read | fs::perms::owner_exec);
+                      return std::pair{
+                          (dir / "zu" / "q.log").string(),
+                          "it cannot be made in " + (dir / "zu").string() + ": Permission denied"};
+                    }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LogFileTest, FifoWithAReaderGetsNothing) {

@@ -6,6 +6,7 @@ message that says what did not happen; nothing sleeps for a fixed time.
 """
 
 import os
+import pwd
 import shutil
 import signal
 import socket
@@ -435,9 +436,11 @@ class Quotamelder:
     """The program with its own config folder, port and log file."""
 
     def __init__(self, test, env=None, config=True, port=None, log_path=None, normal_user=False, user=None,
-                 prefix=(), **settings):
+                 account=None, runtime_dir=True, prefix=(), **settings):
         """normal_user: run as a user without privileges in a network namespace of its own (needs root);
         user: run as that uid, beside this process's programs (needs root);
+        account: run as that user (a pwd entry, see throwaway_user), with a fresh HOME of its own;
+        runtime_dir: False leaves XDG_RUNTIME_DIR unset;
         prefix: a command that runs the program (prlimit ... --)."""
         self.folder = tempfile.mkdtemp(prefix="qm-e2e-")
         test.addCleanup(shutil.rmtree, self.folder, True)
@@ -447,6 +450,15 @@ class Quotamelder:
             write_config(self.folder, self.port, self.log_path, **settings)
         environment = dict(env or os.environ, QUOTAMELDER_CONFIG_DIR=self.folder, LC_ALL="C.UTF-8",
                            XDG_RUNTIME_DIR=self.folder)
+        if not runtime_dir:
+            environment.pop("XDG_RUNTIME_DIR")
+        if account is not None:
+            user = account.pw_uid
+            self.home = os.path.join(self.folder, "home")
+            os.mkdir(self.home, 0o700)
+            environment.update(HOME=self.home, USER=account.pw_name, LOGNAME=account.pw_name)
+            for name in ("XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"):
+                environment.pop(name, None)
         if env is None:
             environment.setdefault("QT_QPA_PLATFORM", "offscreen")
         if environment.get("HOME") == os.environ.get("HOME"):
@@ -596,6 +608,23 @@ class TrayHost:
 def as_user(uid, command):
     """The command run as uid (and its group), with no other groups."""
     return ["setpriv", f"--reuid={uid}", f"--regid={uid}", "--clear-groups", "--", *command]
+
+
+def throwaway_user(test, name):
+    """A real user without privileges (its pwd entry), made with useradd when missing; the
+    test is skipped where users cannot be made (not root)."""
+    if os.geteuid() != 0 or shutil.which("useradd") is None:
+        test.skipTest("needs root and useradd to make a second user")
+
+    def made():
+        try:
+            return pwd.getpwnam(name)
+        except KeyError:
+            # Another test may make it at the same time, or hold the lock of /etc/passwd.
+            subprocess.run(["useradd", "--no-create-home", "--home-dir", "/nonexistent", "--shell",
+                            "/usr/sbin/nologin", name], capture_output=True, timeout=LIMIT)
+            return None
+    return wait_for(f"the user {name}", made, interval=0.2)
 
 
 def stop(process):

@@ -4,6 +4,7 @@ administrator's configuration check against real files and the real search order
 """
 
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -19,7 +20,8 @@ class CommandLine(unittest.TestCase):
         self.folder = tempfile.mkdtemp(prefix="qm-cli-")
         self.addCleanup(shutil.rmtree, self.folder, True)
         self.env = {key: value for key, value in os.environ.items()
-                    if key not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "QUOTAMELDER_CONFIG_DIR")}
+                    if key not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "QUOTAMELDER_CONFIG_DIR",
+                                   "XDG_STATE_HOME")}
         self.env.update(XDG_RUNTIME_DIR=self.folder, LC_ALL="C.UTF-8", HOME=self.folder)
 
     def run_program(self, *args, **env):
@@ -88,6 +90,30 @@ class CommandLine(unittest.TestCase):
         status, out, _ = self.check_config("[Programm]\r\nPort=1\r\n".encode("utf-16"))
         self.assertEqual(status, 1, out)
         self.assertIn("neither a [Programm] nor a [Desktop] section (saved as UTF-16?)", out)
+
+    def test_check_config_warns_for_a_log_that_is_not_written(self):
+        link = os.path.join(self.folder, "link.log")
+        os.symlink(os.path.join(self.folder, "target.log"), link)
+        cases = {
+            "/nonexistent/q.log": "logDatei: /nonexistent/q.log is not written: the folder /nonexistent does not exist",
+            link: f"logDatei: {link} is not written: it is a symbolic link",
+            self.folder: f"logDatei: {self.folder} is not written: it is no regular file",
+        }
+        if os.geteuid() == 0:
+            foreign = os.path.join(self.folder, "fremd.log")
+            with open(foreign, "w", encoding="utf-8"):
+                pass
+            os.chown(foreign, harness.NOBODY, harness.NOBODY)
+            cases[foreign] = f"logDatei: {foreign} is not written: it belongs to another user"
+        for path, warning in cases.items():
+            with self.subTest(path):
+                status, out, _ = self.check_config(f"[Programm]\r\nlogDatei={path}\r\n")
+                self.assertEqual(status, 1, out)
+                self.assertIn(f"line 2: [Programm] {warning}\n", out)
+        # Relative and ~ paths are shown as the program opens them; the state folder it makes.
+        status, out, _ = self.check_config("[Programm]\r\nlogDatei=q.log\r\n")
+        self.assertRegex(out, rf"\n  logDatei += {re.escape(self.folder)}/\.local/state/quotamelder/q\.log +\(file\)\n")
+        self.assertTrue(out.endswith("No warnings.\n"), out)
 
     def test_check_config_names_every_place_searched(self):
         # The LXQt session's entries, below the test's folder; nothing found anywhere.

@@ -18,6 +18,8 @@ from harness import LIMIT, Quotamelder, on_screen
 
 FAILED_BODY = b"x" * (1024 * 1024)
 CUT = "[gekürzt, ganze Länge: "
+# What a program leaves in its folder, which is also its runtime folder here.
+SESSION_FILES = {"output.txt", "quotamelder.ini", "quotamelder.lock", "quotamelder.socket"}
 
 
 def send_failed_body(program):
@@ -72,6 +74,96 @@ class PathThatIsNoFile(unittest.TestCase):
         self.assertIs(program.call("nop"), True)
         program.terminate()
         self.assertEqual(program.wait_exit(), 0, program.output())
+
+
+def complaints(program):
+    """The program's lines on stderr about its log file."""
+    return [line for line in program.output().splitlines() if line.startswith("quotamelder: log file ")]
+
+
+def calls(program, count=3):
+    for _ in range(count):
+        assert program.call("nop") is True
+
+
+class LogPaths(unittest.TestCase):
+    """Where a configured log path puts the log, and what it leaves alone."""
+
+    def home(self):
+        home = tempfile.mkdtemp(prefix="qm-e2e-home-")
+        self.addCleanup(harness.shutil.rmtree, home, True)
+        return home
+
+    def test_tilde_home_and_relative_paths_count_from_the_users_folders(self):
+        home = self.home()
+        cases = {
+            "q.log": os.path.join(home, ".local", "state", "quotamelder", "q.log"),
+            "logs/q.log": os.path.join(home, ".local", "state", "quotamelder", "logs", "q.log"),
+            "~/q.log": os.path.join(home, "q.log"),
+            "$HOME/q2.log": os.path.join(home, "q2.log"),
+            "${XDG_STATE_HOME}/quotamelder/q3.log": os.path.join(home, "state", "quotamelder", "q3.log"),
+        }
+        for configured, expected in cases.items():
+            with self.subTest(configured):
+                env = dict(os.environ, HOME=home, QT_QPA_PLATFORM="offscreen")
+                env.pop("XDG_STATE_HOME", None)
+                if "XDG_STATE_HOME" in configured:
+                    env["XDG_STATE_HOME"] = os.path.join(home, "state")
+                program = Quotamelder(self, env=env, log_path=configured)
+                program.log_path = expected
+                program.wait_answering()
+                program.wait_log("Quotamelder ist gestartet ... Port: ")
+                # Not in the folder the session started the program in.
+                self.assertFalse(set(os.listdir(program.folder)) - SESSION_FILES)
+                self.assertEqual(os.stat(os.path.dirname(expected)).st_mode & 0o777, 0o700)
+                self.assertEqual(complaints(program), [])
+                program.terminate()
+                self.assertEqual(program.wait_exit(), 0, program.output())
+
+    def test_a_symbolic_link_at_the_log_path_is_not_followed(self):
+        folder = self.home()
+        target = os.path.join(folder, "fremd.txt")
+        with open(target, "w", encoding="utf-8") as file:
+            file.write("fremd\n")
+        link = os.path.join(folder, "q.log")
+        os.symlink(target, link)
+        program = Quotamelder(self, log_path=link)
+        program.wait_answering()
+        calls(program)
+        with open(target, encoding="utf-8") as file:
+            self.assertEqual(file.read(), "fremd\n")
+        self.assertTrue(os.path.islink(link))
+        self.assertEqual(complaints(program), [f"quotamelder: log file {link} is not written: it is a symbolic link"])
+
+    def test_a_log_in_a_missing_folder_is_said_once(self):
+        folder = self.home()
+        path = os.path.join(folder, "fehlt", "q.log")
+        program = Quotamelder(self, log_path=path)
+        program.wait_answering()
+        calls(program)
+        harness.wait_for("the complaint", lambda: complaints(program))
+        calls(program)
+        self.assertEqual(complaints(program),
+                         [f"quotamelder: log file {path} is not written: No such file or directory"])
+
+    def test_another_users_file_in_a_shared_folder_is_left_alone(self):
+        anna = harness.throwaway_user(self, "qm-e2e-anna")
+        bert = harness.throwaway_user(self, "qm-e2e-bert")
+        shared = self.home()
+        os.chmod(shared, 0o777)
+        path = os.path.join(shared, "q.log")
+        with open(path, "w", encoding="utf-8") as file:
+            file.write("bert\n")
+        os.chmod(path, 0o666)
+        os.chown(path, bert.pw_uid, bert.pw_gid)
+        program = Quotamelder(self, user=anna, log_path=path)
+        program.wait_answering()
+        calls(program)
+        harness.wait_for("the complaint", lambda: complaints(program))
+        with open(path, encoding="utf-8") as file:
+            self.assertEqual(file.read(), "bert\n")
+        self.assertEqual(complaints(program),
+                         [f"quotamelder: log file {path} is not written: it belongs to another user"])
 
 
 if __name__ == "__main__":
