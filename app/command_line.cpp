@@ -14,6 +14,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     if (arg == "--help" || arg == "-h") action = CommandLine::Action::Help;
     if (arg == "--version") action = CommandLine::Action::Version;
     if (arg == "--check-config") action = CommandLine::Action::CheckConfig;
+    if (arg == "--status") action = CommandLine::Action::Status;
     if (action == CommandLine::Action::Unknown) return {CommandLine::Action::Unknown, std::string(arg)};
     // The first option decides; --help wins over anything after it.
     if (line.action == CommandLine::Action::Run) line.action = action;
@@ -28,6 +29,10 @@ std::string HelpText() {
          "  --check-config  print which quotamelder.ini is read, every setting with its\n"
          "                  source, and a warning for every value that cannot work;\n"
          "                  exit status 1 when anything was warned about\n"
+         "  --status        ask the program running in this session whether it listens,\n"
+         "                  on which port, for which ClientIP, its balance, its last\n"
+         "                  call and its log file; exit status 0 when it listens,\n"
+         "                  1 when it does not, 3 when none runs, 4 when it gives none\n"
          "  --help          print this help and exit\n"
          "  --version       print the version and exit\n"
          "\n"

@@ -1,6 +1,7 @@
 #include "app/qt/config_folders.h"
 
 #include <QCoreApplication>
+#include <QSysInfo>
 
 namespace qm {
 
@@ -17,5 +18,10 @@ std::vector<ConfigPlace> ConfigFolders() {
 }
 
 UserFolders UserFoldersFromEnvironment() { return {Env("HOME"), Env("XDG_STATE_HOME")}; }
+
+RuntimeFolder RuntimeFolderFromEnvironment() {
+  return SessionRuntimeFolder({Env("XDG_RUNTIME_DIR"), Env("XDG_CACHE_HOME"), Env("HOME"),
+                               QSysInfo::machineHostName().toStdString()});
+}
 
 }  // namespace qm

@@ -2,11 +2,14 @@
 #include <cstdio>
 
 #include "app/command_line.h"
+#include "app/program_status.h"
 #include "app/qt/check_config.h"
+#include "app/qt/config_folders.h"
 #include "app/qt/display_start.h"
 #include "app/qt/main_form.h"
 #include "app/qt/program_icon.h"
 #include "app/qt/single_instance.h"
+#include "app/qt/status_query.h"
 #include "app/qt/termination_signals.h"
 #include "base/log.h"
 #include "base/regional.h"
@@ -30,6 +33,8 @@ int main(int argc, char* argv[]) {
       return 2;
     case qm::CommandLine::Action::CheckConfig:
       return qm::CheckConfiguration(argc, argv);
+    case qm::CommandLine::Action::Status:
+      return qm::QueryStatus(argc, argv);
     case qm::CommandLine::Action::Run:
       break;
   }
@@ -40,14 +45,31 @@ int main(int argc, char* argv[]) {
   qm::DisplayStart displayStart;
   qm::MaskedTextApplication app(argc, argv);
   displayStart.Opened();
-  qm::SingleInstance instance;
-  if (!instance.BecomeFirst()) {
-    // Started again in the same session: the running copy shows its balance instead.
-    if (!instance.AskFirstToShowBalance()) {
-      std::fputs("quotamelder: runs already, but could not be reached\n", stderr);
+  const qm::RuntimeFolder runtime = qm::RuntimeFolderFromEnvironment();
+  if (!runtime.problem.empty()) {
+    // Never without the lock: a second copy would fight the first for the port.
+    const std::string where =
+        runtime.path.empty() ? "; it does not start" : "; its lock is kept in " + runtime.path;
+    std::fputs(("quotamelder: " + runtime.problem + where + "\n").c_str(), stderr);
+    if (runtime.path.empty()) return 1;
+  }
+  qm::SingleInstance instance(QString::fromStdString(runtime.path));
+  switch (instance.BecomeFirst()) {
+    case qm::SingleInstance::Start::First:
+      break;
+    case qm::SingleInstance::Start::Second:
+      // Started again in the same session: the running copy shows its balance instead.
+      if (!instance.AskFirstToShowBalance()) {
+        std::fputs("quotamelder: runs already, but could not be reached\n", stderr);
+        return 1;
+      }
+      return 0;
+    case qm::SingleInstance::Start::Failed:
+      std::fputs(("quotamelder: cannot take the session's lock in " + runtime.path + ": " +
+                  instance.LockError().toStdString() + "; it does not start\n")
+                     .c_str(),
+                 stderr);
       return 1;
-    }
-    return 0;
   }
   // The program lives in the tray: a closed message box must not end it.
   QApplication::setQuitOnLastWindowClosed(false);
@@ -57,6 +79,7 @@ int main(int argc, char* argv[]) {
   const qm::RegionalSettings regional = qm::ReadRegionalSettings();
   qm::Log log(regional);
   qm::TMainForm1 mainForm(regional, log);
+  instance.statusReply = [&mainForm] { return qm::EncodeStatus(mainForm.Status()); };
   qm::TAskForm askForm(log);
   qm::TDebugForm debugForm(
       mainForm.CurrentSettings(), mainForm.Quota(),

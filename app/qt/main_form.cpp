@@ -4,6 +4,7 @@
 #include "app/qt/main_form.h"
 
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QVBoxLayout>
 
 #include "quota/qt/message_box.h"
@@ -99,6 +100,27 @@ void TMainForm1::ShowQuotaMessage() {
   if (closed_) return;
   // Nothing waits for the box: a print-server dialog answered meanwhile is answered at once.
   OpenPlainMessage(QStringLiteral("ShowQuotaMessage"), QuotaMessageText(quota_.DruckQuota, regional_));
+}
+
+ProgramStatus TMainForm1::Status() const {
+  ProgramStatus status;
+  status.clientIP = settings_.DefClientIP;
+  status.DruckQuota = quota_.DruckQuota;
+  status.logFile = log_.LogDateiPfad();
+  status.logTrouble = log_.FileTrouble();
+  status.port = settings_.LTCPPort;
+  if (!dispatcher_) return status;
+  status.listening = dispatcher_->Listening();
+  status.port = dispatcher_->Port();
+  if (!dispatcher_->LastMethod().empty()) {
+    const auto at =
+        std::chrono::duration_cast<std::chrono::milliseconds>(dispatcher_->LastCall().time_since_epoch());
+    status.lastCall = QDateTime::fromMSecsSinceEpoch(at.count())
+                          .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                          .toStdString();
+    status.lastMethod = dispatcher_->LastMethod();
+  }
+  return status;
 }
 
 void TMainForm1::mouseDoubleClickEvent(QMouseEvent*) { ShowQuotaMessage(); }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "app/program_status.h"
 #include "app/qt/tray_lights.h"
 #include "base/local_address.h"
 #include "base/local_ip.h"
@@ -57,6 +58,8 @@ class TMainForm1 : public QWidget, public QuotaView, public DispatcherHost {
   // The display went away (the session ended): the last line, straight to the log file, as
   // the process ends right after.
   void DisplayLost();
+  // What `quotamelder --status` is told.
+  [[nodiscard]] ProgramStatus Status() const;
 
   QuotaTracker& Quota() { return quota_; }
   LocalAddress& OwnAddress() { return ownAddress_; }

@@ -2,7 +2,6 @@
 
 #include <QDeadlineTimer>
 #include <QLocalSocket>
-#include <QStandardPaths>
 #include <QThread>
 #include <utility>
 
@@ -13,31 +12,36 @@ namespace {
 const QByteArray kShowRequest = QByteArrayLiteral("show\n");
 // The running copy's word that it has shown the box.
 const QByteArray kShown = QByteArrayLiteral("shown\n");
+const QByteArray kStatusRequest = QByteArrayLiteral("status\n");
 // The first copy may be between taking the lock and listening; it needs far less.
 constexpr int kAnswerLimitMs = 5000;
 constexpr int kRetryMs = 50;
-
-// XDG_RUNTIME_DIR, or Qt's own per-user folder where the session has none.
-QString RuntimeFolder() { return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation); }
+// A status reply is a few short lines; more is no copy of this program.
+constexpr qint64 kMaxStatusReply = 64 * 1024;
 
 }  // namespace
 
-SingleInstance::SingleInstance(QObject* parent)
+SingleInstance::SingleInstance(const QString& folder, QObject* parent)
     : QObject(parent),
-      socketPath_(RuntimeFolder() + QStringLiteral("/quotamelder.socket")),
-      lock_(RuntimeFolder() + QStringLiteral("/quotamelder.lock")) {
+      socketPath_(folder + QStringLiteral("/quotamelder.socket")),
+      lock_(folder + QStringLiteral("/quotamelder.lock")) {
   // Held for the program's whole life: only a dead holder makes the lock stale.
   lock_.setStaleLockTime(0);
   server_.setSocketOptions(QLocalServer::UserAccessOption);
   connect(&server_, &QLocalServer::newConnection, this, &SingleInstance::OnConnection);
 }
 
-bool SingleInstance::BecomeFirst() {
-  if (!lock_.tryLock(0)) return lock_.error() != QLockFile::LockFailedError;
+SingleInstance::Start SingleInstance::BecomeFirst() {
+  if (!lock_.tryLock(0)) return lock_.error() == QLockFile::LockFailedError ? Start::Second : Start::Failed;
   // Holding the lock, any socket file left there is a crashed copy's.
   QLocalServer::removeServer(socketPath_);
   server_.listen(socketPath_);
-  return true;
+  return Start::First;
+}
+
+QString SingleInstance::LockError() const {
+  return lock_.error() == QLockFile::PermissionError ? QStringLiteral("permission denied")
+                                                     : QStringLiteral("the lock file cannot be made");
 }
 
 bool SingleInstance::AskFirstToShowBalance() {
@@ -65,12 +69,31 @@ void SingleInstance::OnShowRequested(std::function<void()> show) {
   if (std::exchange(showRequested_, false)) onShowRequested_();
 }
 
+std::optional<std::string> SingleInstance::AskFirstForStatus() {
+  const QDeadlineTimer deadline(kAnswerLimitMs);
+  QLocalSocket socket;
+  socket.connectToServer(socketPath_);
+  if (!socket.waitForConnected(static_cast<int>(deadline.remainingTime()))) return std::nullopt;
+  socket.write(kStatusRequest);
+  QByteArray reply;
+  // The running copy closes once the reply is out.
+  while (socket.state() == QLocalSocket::ConnectedState && reply.size() < kMaxStatusReply &&
+         !deadline.hasExpired()) {
+    socket.waitForReadyRead(static_cast<int>(deadline.remainingTime()));
+    reply += socket.readAll();
+  }
+  reply += socket.readAll();
+  return reply.left(kMaxStatusReply).toStdString();
+}
+
 void SingleInstance::OnConnection() {
   while (QLocalSocket* socket = server_.nextPendingConnection()) {
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
       // A request is one short line; anything else is no copy of this program.
-      const QByteArray request = socket->read(kShowRequest.size());
+      if (!socket->canReadLine() && socket->bytesAvailable() < kStatusRequest.size()) return;
+      const QByteArray request = socket->readLine(kStatusRequest.size() + 1);
+      if (request == kStatusRequest && statusReply) socket->write(QByteArray::fromStdString(statusReply()));
       if (request == kShowRequest) {
         if (onShowRequested_) {
           onShowRequested_();
@@ -79,6 +102,7 @@ void SingleInstance::OnConnection() {
         }
         socket->write(kShown);
       }
+      // Leaves once what was written has gone out.
       socket->disconnectFromServer();
     });
   }

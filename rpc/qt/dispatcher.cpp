@@ -49,6 +49,8 @@ bool Dispatcher::Listen(quint16 port) { return LTCPComponent1.Listen(port); }
 
 quint16 Dispatcher::Port() const { return LTCPComponent1.Port(); }
 
+bool Dispatcher::Listening() const { return LTCPComponent1.Listening(); }
+
 void Dispatcher::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
@@ -143,6 +145,10 @@ void Dispatcher::LTCPComponent1Receive(Connection* connection, std::string_view 
   }
   if (!call.CallDecoded) return;
   connection->HoldOpen();
+  if (call.Method != RpcMethod::Unknown) {
+    lastCall_ = std::chrono::system_clock::now();
+    lastMethod_ = call.Befehl;
+  }
   // nop and quitApplication are answered at once; the two with a dialog wait their turn.
   switch (call.Method) {
     case RpcMethod::Nop:

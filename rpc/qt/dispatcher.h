@@ -46,6 +46,10 @@ class Dispatcher : public QObject {
 
   bool Listen(quint16 port);
   quint16 Port() const;
+  [[nodiscard]] bool Listening() const;
+  // When the last call was decoded (the epoch while none has been), and its method.
+  [[nodiscard]] std::chrono::system_clock::time_point LastCall() const { return lastCall_; }
+  [[nodiscard]] const std::string& LastMethod() const { return lastMethod_; }
   // Ends every dialog and waiting call without a reply and closes all connections and the
   // listener; a reply already given still reaches its peer. The dispatcher may be destroyed
   // while a dialog of it is open.
@@ -116,6 +120,8 @@ class Dispatcher : public QObject {
   bool dialogOpen_ = false;
   bool nextQueued_ = false;
   bool shutDown_ = false;
+  std::chrono::system_clock::time_point lastCall_{};
+  std::string lastMethod_;
 };
 
 }  // namespace qm

@@ -44,6 +44,8 @@ bool TcpListener::Listen(quint16 port) {
 
 quint16 TcpListener::Port() const { return socket_.IsListening() ? socket_.Port() : port_; }
 
+bool TcpListener::Listening() const { return socket_.IsListening(); }
+
 void TcpListener::CloseAll() {
   // Disabled, not deleted: this may run inside the notifier's own signal.
   if (incoming_) incoming_->setEnabled(false);

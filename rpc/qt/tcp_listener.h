@@ -56,6 +56,7 @@ class TcpListener : public QObject, private ConnectionOwner {
   bool Listen(quint16 port);
   // The bound port, or the one asked for when not listening.
   [[nodiscard]] quint16 Port() const;
+  [[nodiscard]] bool Listening() const;
   // Shut-down: the listener and every connection, at once; a reply the system has taken
   // still reaches its peer.
   void CloseAll();

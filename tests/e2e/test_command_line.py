@@ -37,7 +37,7 @@ class CommandLine(unittest.TestCase):
     def test_help_and_version_print_to_stdout(self):
         status, out, err = self.run_program("--help")
         self.assertEqual((status, err), (0, ""))
-        for option in ("--check-config", "--help", "--version", "quotamelder(1)"):
+        for option in ("--check-config", "--status", "--help", "--version", "quotamelder(1)"):
             self.assertIn(option, out)
         self.assertEqual(self.run_program("--version"), (0, f"quotamelder {harness.VERSION}\n", ""))
 
@@ -114,6 +114,12 @@ class CommandLine(unittest.TestCase):
         status, out, _ = self.check_config("[Programm]\r\nlogDatei=q.log\r\n")
         self.assertRegex(out, rf"\n  logDatei += {re.escape(self.folder)}/\.local/state/quotamelder/q\.log +\(file\)\n")
         self.assertTrue(out.endswith("No warnings.\n"), out)
+
+    def test_status_without_a_running_program_gives_3(self):
+        status, out, err = self.run_program("--status")
+        self.assertEqual((status, err), (3, ""), out)
+        self.assertEqual(out, f"Quotamelder does not run in this session (nothing answers at "
+                              f"{self.folder}/quotamelder.socket).\n")
 
     def test_check_config_names_every_place_searched(self):
         # The LXQt session's entries, below the test's folder; nothing found anywhere.

@@ -109,6 +109,81 @@ class OneProgramPerSession(unittest.TestCase):
             self.assertIn("10048", program.wait_log("TCP-Fehler ("))
 
 
+def status(env, *wrapper):
+    """quotamelder --status with env and without any display, as over ssh: (exit status, output)."""
+    env = {key: value for key, value in env.items() if key not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+    done = subprocess.run([*wrapper, harness.PROGRAM, "--status"], env=env, capture_output=True, text=True,
+                          timeout=harness.LIMIT)
+    return done.returncode, done.stdout + done.stderr
+
+
+class StatusOfTheSession(unittest.TestCase):
+    """quotamelder --status asks the program of the session through its local socket."""
+
+    def session(self, program):
+        return dict(os.environ, XDG_RUNTIME_DIR=program.folder)
+
+    def test_a_program_that_listens_tells_port_address_balance_last_call_and_log(self):
+        display, program = harness.on_screen(self)
+        code, out = status(self.session(program))
+        self.assertEqual(code, 0, out)
+        self.assertIn(f"Quotamelder runs and listens on port {program.port}.\n", out)
+        self.assertRegex(out, r"\n  Serves calls from: +127\.0\.0\.1\n")
+        self.assertRegex(out, r"\n  Balance: +unknown\n")
+        self.assertRegex(out, rf"\n  Log file: +{re.escape(program.log_path)}\n")
+
+        self.assertEqual(show_message(display, program, balance_text("12,34")), "OK")
+        code, out = status(self.session(program))
+        self.assertEqual(code, 0, out)
+        self.assertRegex(out, r"\n  Balance: +12\.34 credit units\n")
+        self.assertRegex(out, r"\n  Last call: +\d{4}-\d\d-\d\d \d\d:\d\d:\d\d \(showDialog\)\n")
+
+    def test_a_program_that_does_not_listen_gives_1(self):
+        with socket.socket() as holder:
+            holder.bind(("127.0.0.1", harness.free_port()))
+            holder.listen()
+            display = Display(self)
+            program = Quotamelder(self, env=dict(display.env, QT_QPA_PLATFORM="xcb"), port=holder.getsockname()[1])
+            display.window("Quotamelder", program.pid, "the listen error box")
+            code, out = status(self.session(program))
+            self.assertEqual(code, 1, out)
+            self.assertIn(f"Quotamelder runs, but does not listen on port {program.port}", out)
+
+    def test_none_running_gives_3(self):
+        folder = tempfile.mkdtemp(prefix="qm-e2e-status-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        code, out = status(dict(os.environ, XDG_RUNTIME_DIR=folder))
+        self.assertEqual(code, 3, out)
+        self.assertIn("Quotamelder does not run in this session", out)
+
+
+class TwoUsers(unittest.TestCase):
+    """A session without XDG_RUNTIME_DIR, on a machine where another user was there first."""
+
+    def test_the_lock_holds_in_the_users_own_folder_and_status_finds_it(self):
+        anna = harness.throwaway_user(self, "qm-e2e-anna")
+        bert = harness.throwaway_user(self, "qm-e2e-bert")
+        # Where a shared fallback would put anna's lock: bert made it first.
+        shared = os.path.join(tempfile.gettempdir(), f"runtime-{anna.pw_name}")
+        if not os.path.lexists(shared):
+            os.mkdir(shared, 0o700)
+            os.chown(shared, bert.pw_uid, bert.pw_gid)
+            self.addCleanup(shutil.rmtree, shared, True)
+        first = Quotamelder(self, user=anna, runtime_dir=False)
+        first.wait_answering()
+        second = first.start_again(os.path.join(first.folder, "second.txt"))
+        self.assertEqual(second.wait(harness.LIMIT), 0, first.output())
+        self.assertIs(first.call("nop"), True)
+
+        folder = os.path.join(first.home, ".cache", "quotamelder", socket.gethostname())
+        info = os.lstat(folder)
+        self.assertEqual((info.st_uid, info.st_mode & 0o7777), (anna.pw_uid, 0o700))
+        self.assertTrue(os.path.exists(os.path.join(folder, "quotamelder.lock")))
+        # The administrator over ssh, as the user, finds the program in the same place.
+        code, out = status(dict(os.environ, HOME=first.home), *harness.as_user(anna))
+        self.assertEqual(code, 0, out)
+
+
 class BalanceWithoutTooltip(unittest.TestCase):
     """GNOME's AppIndicator extension: a StatusNotifier host, no tooltip, a click opens the menu."""
 

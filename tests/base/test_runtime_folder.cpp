@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "base/runtime_folder.h"
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uid_t kOtherUser = 65534;  // Debian's nobody
+
+fs::perms Mode(const fs::path& path) { return fs::symlink_status(path).permissions() & fs::perms::all; }
+
+class RuntimeFolderTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (char& c : name) {
+      if (c == '/') c = '_';
+    }
+    root_ = fs::temp_directory_path() / ("qm_runtime_" + std::to_string(::getpid()) + "_" + name);
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "home");
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  // The folder a session without a usable XDG_RUNTIME_DIR falls back to.
+  fs::path Fallback() const { return root_ / "home" / ".cache" / "quotamelder" / "pc-07"; }
+  RuntimeEnvironment Env(const std::string& runtimeDir) const {
+    return {runtimeDir, "", (root_ / "home").string(), "pc-07"};
+  }
+  fs::path Made(fs::perms mode) const {
+    const fs::path folder = root_ / "run";
+    fs::create_directory(folder);
+    fs::permissions(folder, mode);
+    return folder;
+  }
+
+  fs::path root_;
+};
+
+TEST_F(RuntimeFolderTest, OwnRuntimeDirIsUsed) {
+  const fs::path run = Made(fs::perms::owner_all);
+  const RuntimeFolder got = SessionRuntimeFolder(Env(run.string()));
+  EXPECT_EQ(got.path, run.string());
+  EXPECT_EQ(got.problem, "");
+  EXPECT_FALSE(fs::exists(root_ / "home" / ".cache"));
+}
+
+// XDG_RUNTIME_DIR unusable: the lock goes to the user's own folder in the cache, never to a
+// shared place and never nowhere.
+struct PassedOverCase {
+  const char* name;
+  bool needsRoot;
+  std::function<std::string(const fs::path& root)> make;  // gives XDG_RUNTIME_DIR
+  const char* problem;                                    // after "XDG_RUNTIME_DIR: " and the path
+};
+
+void PrintTo(const PassedOverCase& c, std::ostream* os) { *os << c.name; }
+
+class PassedOver : public RuntimeFolderTest, public testing::WithParamInterface<PassedOverCase> {};
+
+TEST_P(PassedOver, FallsBackToAPrivateFolderInTheCache) {
+  if (GetParam().needsRoot && ::geteuid() != 0) GTEST_SKIP() << "giving a folder to another user needs root";
+  const std::string runtimeDir = GetParam().make(root_);
+  const RuntimeFolder got = SessionRuntimeFolder(Env(runtimeDir));
+  EXPECT_EQ(got.path, Fallback().string());
+  EXPECT_EQ(Mode(Fallback()), fs::perms::owner_all);
+  if (runtimeDir.empty()) {
+    EXPECT_EQ(got.problem, "");
+  } else {
+    EXPECT_EQ(got.problem, "XDG_RUNTIME_DIR: " + runtimeDir + GetParam().problem);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PassedOver,
+    testing::Values(
+        PassedOverCase{"Unset", false, [](const fs::path&) { return std::string(); }, ""},
+        PassedOverCase{"Missing", false, [](const fs::path& root) { return (root / "fehlt").string(); },
+                       ": No such file or directory"},
+        PassedOverCase{"OpenToOthers", false,
+                       [](const fs::path& root) {
+                         fs::create_directory(root / "run");
+                         fs::permissions(root / "run", fs::perms::owner_all | fs::perms::others_all);
+                         return (root / "run").string();
+                       },
+                       " is open to other users (not mode 0700)"},
+        PassedOverCase{"SymbolicLink", false,
+                       [](const fs::path& root) {
+                         fs::create_directory(root / "run");
+                         fs::permissions(root / "run", fs::perms::owner_all);
+                         fs::create_directory_symlink(root / "run", root / "link");
+                         return (root / "link").string();
+                       },
+                       " is a symbolic link"},
+        PassedOverCase{"AnotherUsers", true,
+                       [](const fs::path& root) {
+                         fs::create_directory(root / "run");
+                         fs::permissions(root / "run", fs::perms::owner_all);
+                         static_cast<void>(::chown((root / "run").c_str(), kOtherUser, kOtherUser));
+                         return (root / "run").string();
+                       },
+                       " belongs to another user"}),
+    [](const testing::TestParamInfo<PassedOverCase>& info) { return std::string(info.param.name); });
+
+TEST_F(RuntimeFolderTest, OwnFallbackOpenToOthersIsNarrowed) {
+  fs::create_directories(Fallback());
+  fs::permissions(Fallback(), fs::perms::all);
+  EXPECT_EQ(SessionRuntimeFolder(Env("")).path, Fallback().string());
+  EXPECT_EQ(Mode(Fallback()), fs::perms::owner_all);
+}
+
+TEST_F(RuntimeFolderTest, CacheHomeIsHonoured) {
+  const RuntimeFolder got =
+      SessionRuntimeFolder({"", (root_ / "cache").string(), (root_ / "home").string(), "pc-07"});
+  EXPECT_EQ(got.path, (root_ / "cache" / "quotamelder" / "pc-07").string());
+}
+
+// A fallback that is not the user's own is no place for the lock: there is none then, and
+// the program does not run unguarded.
+TEST_F(RuntimeFolderTest, FallbackThatIsALinkGivesNone) {
+  fs::create_directories(Fallback().parent_path());
+  fs::create_directory(root_ / "anderswo");
+  fs::create_directory_symlink(root_ / "anderswo", Fallback());
+  const RuntimeFolder got = SessionRuntimeFolder(Env(""));
+  EXPECT_EQ(got.path, "");
+  EXPECT_EQ(got.problem, Fallback().string() + " is a symbolic link");
+}
+
+TEST_F(RuntimeFolderTest, FallbackOfAnotherUserGivesNone) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a folder to another user needs root";
+  fs::create_directories(Fallback());
+  fs::permissions(Fallback(), fs::perms::owner_all);
+  ASSERT_EQ(::chown(Fallback().c_str(), kOtherUser, kOtherUser), 0);
+  const RuntimeFolder got = SessionRuntimeFolder(Env(""));
+  EXPECT_EQ(got.path, "");
+  EXPECT_EQ(got.problem, Fallback().string() + " belongs to another user");
+}
+
+TEST_F(RuntimeFolderTest, NoHomeAndNoRuntimeDirGivesNone) {
+  const RuntimeFolder got = SessionRuntimeFolder({"", "", "", "pc-07"});
+  EXPECT_EQ(got.path, "");
+  EXPECT_EQ(got.problem, "neither XDG_RUNTIME_DIR nor HOME can be used");
+}
+
+TEST_F(RuntimeFolderTest, HostNameBecomesOneFolder) {
+  EXPECT_EQ(SessionRuntimeFolder({"", "", (root_ / "home").string(), "a/../b"}).path,
+            (root_ / "home" / ".cache" / "quotamelder" / "a_.._b").string());
+}
+
+}  // namespace
+}  // namespace qm
