@@ -17,7 +17,7 @@ const QByteArray kStatusRequest = QByteArrayLiteral("status\n");
 constexpr int kAnswerLimitMs = 5000;
 constexpr int kRetryMs = 50;
 // A status reply is a few short lines; more is no copy of this program.
-constexpr qint64 kMaxStatusReply = 64 * 1024;
+constexpr qint64 kMaxStatusReply = qint64{64} * 1024;
 
 }  // namespace
 
