@@ -17,6 +17,12 @@ constexpr uid_t kOtherUser = 65534;  // Debian's nobody
 
 fs::perms Mode(const fs::path& path) { return fs::symlink_status(path).permissions() & fs::perms::all; }
 
+fs::path MadeFolder(const fs::path& folder, fs::perms mode) {
+  fs::create_directory(folder);
+  fs::permissions(folder, mode);
+  return folder;
+}
+
 class RuntimeFolderTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -35,18 +41,11 @@ class RuntimeFolderTest : public testing::Test {
   RuntimeEnvironment Env(const std::string& runtimeDir) const {
     return {runtimeDir, "", (root_ / "home").string(), "pc-07"};
   }
-  fs::path Made(fs::perms mode) const {
-    const fs::path folder = root_ / "run";
-    fs::create_directory(folder);
-    fs::permissions(folder, mode);
-    return folder;
-  }
-
   fs::path root_;
 };
 
 TEST_F(RuntimeFolderTest, OwnRuntimeDirIsUsed) {
-  const fs::path run = Made(fs::perms::owner_all);
+  const fs::path run = MadeFolder(root_ / "run", fs::perms::owner_all);
   const RuntimeFolder got = SessionRuntimeFolder(Env(run.string()));
   EXPECT_EQ(got.path, run.string());
   EXPECT_EQ(got.problem, "");
@@ -85,27 +84,24 @@ INSTANTIATE_TEST_SUITE_P(
         PassedOverCase{"Unset", false, [](const fs::path&) { return std::string(); }, ""},
         PassedOverCase{"Missing", false, [](const fs::path& root) { return (root / "fehlt").string(); },
                        ": No such file or directory"},
-        PassedOverCase{"OpenToOthers", false,
-                       [](const fs::path& root) {
-                         fs::create_directory(root / "run");
-                         fs::permissions(root / "run", fs::perms::owner_all | fs::perms::others_all);
-                         return (root / "run").string();
-                       },
-                       " is open to other users (not mode 0700)"},
+        PassedOverCase{
+            "OpenToOthers", false,
+            [](const fs::path& root) {
+              return MadeFolder(root / "run", fs::perms::owner_all | fs::perms::others_all).string();
+            },
+            " is open to other users (not mode 0700)"},
         PassedOverCase{"SymbolicLink", false,
                        [](const fs::path& root) {
-                         fs::create_directory(root / "run");
-                         fs::permissions(root / "run", fs::perms::owner_all);
-                         fs::create_directory_symlink(root / "run", root / "link");
+                         fs::create_directory_symlink(MadeFolder(root / "run", fs::perms::owner_all),
+                                                      root / "link");
                          return (root / "link").string();
                        },
                        " is a symbolic link"},
         PassedOverCase{"AnotherUsers", true,
                        [](const fs::path& root) {
-                         fs::create_directory(root / "run");
-                         fs::permissions(root / "run", fs::perms::owner_all);
-                         static_cast<void>(::chown((root / "run").c_str(), kOtherUser, kOtherUser));
-                         return (root / "run").string();
+                         const fs::path run = MadeFolder(root / "run", fs::perms::owner_all);
+                         static_cast<void>(::chown(run.c_str(), kOtherUser, kOtherUser));
+                         return run.string();
                        },
                        " belongs to another user"}),
     [](const testing::TestParamInfo<PassedOverCase>& info) { return std::string(info.param.name); });
@@ -125,24 +121,41 @@ TEST_F(RuntimeFolderTest, CacheHomeIsHonoured) {
 
 // A fallback that is not the user's own is no place for the lock: there is none then, and
 // the program does not run unguarded.
-TEST_F(RuntimeFolderTest, FallbackThatIsALinkGivesNone) {
+struct ForeignFallbackCase {
+  const char* name;
+  bool needsRoot;
+  std::function<void(const fs::path& fallback, const fs::path& root)> make;
+  const char* problem;  // after the fallback's path
+};
+
+void PrintTo(const ForeignFallbackCase& c, std::ostream* os) { *os << c.name; }
+
+class ForeignFallback : public RuntimeFolderTest, public testing::WithParamInterface<ForeignFallbackCase> {};
+
+TEST_P(ForeignFallback, GivesNone) {
+  if (GetParam().needsRoot && ::geteuid() != 0) GTEST_SKIP() << "giving a folder to another user needs root";
   fs::create_directories(Fallback().parent_path());
-  fs::create_directory(root_ / "anderswo");
-  fs::create_directory_symlink(root_ / "anderswo", Fallback());
+  GetParam().make(Fallback(), root_);
   const RuntimeFolder got = SessionRuntimeFolder(Env(""));
   EXPECT_EQ(got.path, "");
-  EXPECT_EQ(got.problem, Fallback().string() + " is a symbolic link");
+  EXPECT_EQ(got.problem, Fallback().string() + GetParam().problem);
 }
 
-TEST_F(RuntimeFolderTest, FallbackOfAnotherUserGivesNone) {
-  if (::geteuid() != 0) GTEST_SKIP() << "giving a folder to another user needs root";
-  fs::create_directories(Fallback());
-  fs::permissions(Fallback(), fs::perms::owner_all);
-  ASSERT_EQ(::chown(Fallback().c_str(), kOtherUser, kOtherUser), 0);
-  const RuntimeFolder got = SessionRuntimeFolder(Env(""));
-  EXPECT_EQ(got.path, "");
-  EXPECT_EQ(got.problem, Fallback().string() + " belongs to another user");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ForeignFallback,
+    testing::Values(ForeignFallbackCase{"SymbolicLink", false,
+                                        [](const fs::path& fallback, const fs::path& root) {
+                                          fs::create_directory(root / "anderswo");
+                                          fs::create_directory_symlink(root / "anderswo", fallback);
+                                        },
+                                        " is a symbolic link"},
+                    ForeignFallbackCase{"AnotherUsers", true,
+                                        [](const fs::path& fallback, const fs::path&) {
+                                          MadeFolder(fallback, fs::perms::owner_all);
+                                          ASSERT_EQ(::chown(fallback.c_str(), kOtherUser, kOtherUser), 0);
+                                        },
+                                        " belongs to another user"}),
+    [](const testing::TestParamInfo<ForeignFallbackCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RuntimeFolderTest, NoHomeAndNoRuntimeDirGivesNone) {
   const RuntimeFolder got = SessionRuntimeFolder({"", "", "", "pc-07"});

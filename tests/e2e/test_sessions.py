@@ -51,6 +51,19 @@ def show_message(display, program, text):
     return pending.result()
 
 
+def session(program):
+    """The environment of the program's session, as far as --status needs it."""
+    return dict(os.environ, XDG_RUNTIME_DIR=program.folder)
+
+
+def status(env, *wrapper):
+    """quotamelder --status with env and without any display, as over ssh: (exit status, output)."""
+    env = {key: value for key, value in env.items() if key not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+    done = subprocess.run([*wrapper, harness.PROGRAM, "--status"], env=env, capture_output=True, text=True,
+                          timeout=harness.LIMIT)
+    return done.returncode, done.stdout + done.stderr
+
+
 class OneProgramPerSession(unittest.TestCase):
     def test_second_start_shows_the_running_copys_balance_and_ends(self):
         display, first = harness.on_screen(self)
@@ -107,25 +120,19 @@ class OneProgramPerSession(unittest.TestCase):
             program = Quotamelder(self, env=dict(display.env, QT_QPA_PLATFORM="xcb"), port=holder.getsockname()[1])
             display.window("Quotamelder", program.pid, "the listen error box")
             self.assertIn("10048", program.wait_log("TCP-Fehler ("))
-
-
-def status(env, *wrapper):
-    """quotamelder --status with env and without any display, as over ssh: (exit status, output)."""
-    env = {key: value for key, value in env.items() if key not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
-    done = subprocess.run([*wrapper, harness.PROGRAM, "--status"], env=env, capture_output=True, text=True,
-                          timeout=harness.LIMIT)
-    return done.returncode, done.stdout + done.stderr
+            # --status tells the administrator the same, without the screen.
+            code, out = status(session(program))
+            self.assertEqual(code, 1, out)
+            self.assertIn(f"Quotamelder runs, but does not listen on port {program.port}", out)
 
 
 class StatusOfTheSession(unittest.TestCase):
-    """quotamelder --status asks the program of the session through its local socket."""
-
-    def session(self, program):
-        return dict(os.environ, XDG_RUNTIME_DIR=program.folder)
+    """quotamelder --status asks the program of the session through its local socket; a program
+    that does not listen: OneProgramPerSession."""
 
     def test_a_program_that_listens_tells_port_address_balance_last_call_and_log(self):
         display, program = harness.on_screen(self)
-        code, out = status(self.session(program))
+        code, out = status(session(program))
         self.assertEqual(code, 0, out)
         self.assertIn(f"Quotamelder runs and listens on port {program.port}.\n", out)
         self.assertRegex(out, r"\n  Serves calls from: +127\.0\.0\.1\n")
@@ -133,21 +140,10 @@ class StatusOfTheSession(unittest.TestCase):
         self.assertRegex(out, rf"\n  Log file: +{re.escape(program.log_path)}\n")
 
         self.assertEqual(show_message(display, program, balance_text("12,34")), "OK")
-        code, out = status(self.session(program))
+        code, out = status(session(program))
         self.assertEqual(code, 0, out)
         self.assertRegex(out, r"\n  Balance: +12\.34 credit units\n")
         self.assertRegex(out, r"\n  Last call: +\d{4}-\d\d-\d\d \d\d:\d\d:\d\d \(showDialog\)\n")
-
-    def test_a_program_that_does_not_listen_gives_1(self):
-        with socket.socket() as holder:
-            holder.bind(("127.0.0.1", harness.free_port()))
-            holder.listen()
-            display = Display(self)
-            program = Quotamelder(self, env=dict(display.env, QT_QPA_PLATFORM="xcb"), port=holder.getsockname()[1])
-            display.window("Quotamelder", program.pid, "the listen error box")
-            code, out = status(self.session(program))
-            self.assertEqual(code, 1, out)
-            self.assertIn(f"Quotamelder runs, but does not listen on port {program.port}", out)
 
     def test_none_running_gives_3(self):
         folder = tempfile.mkdtemp(prefix="qm-e2e-status-")
