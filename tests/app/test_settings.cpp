@@ -83,11 +83,11 @@ class ConfigFolder : public testing::Test {
   Configuration ReadWith(const std::string& ini) {
     const std::string folder = Folder("prog");
     Write(folder + "quotamelder.ini", ini);
-    return ReadConfiguration({{folder, ConfigLayer::Alone}}, regional_, kUser);
+    return ReadConfiguration({{folder, ConfigLayer::Alone}}, regional_, kSchueler);
   }
 
   // Whose folders a log path may name.
-  static inline const UserFolders kUser{"/home/schueler", ""};
+  static inline const UserFolders kSchueler{"/home/schueler", ""};
 
   fs::path root_;
   const RegionalSettings regional_ = RegionalSettings::German();
