@@ -156,7 +156,7 @@ class LogPaths(unittest.TestCase):
             file.write("bert\n")
         os.chmod(path, 0o666)
         os.chown(path, bert.pw_uid, bert.pw_gid)
-        program = Quotamelder(self, user=anna, log_path=path)
+        program = Quotamelder(self, account=anna, log_path=path)
         program.wait_answering()
         calls(program)
         harness.wait_for("the complaint", lambda: complaints(program))

@@ -56,11 +56,13 @@ def session(program):
     return dict(os.environ, XDG_RUNTIME_DIR=program.folder)
 
 
-def status(env, *wrapper):
-    """quotamelder --status with env and without any display, as over ssh: (exit status, output)."""
+def status(env, uid=None):
+    """quotamelder --status with env and without any display, as over ssh, as uid when given:
+    (exit status, output)."""
     env = {key: value for key, value in env.items() if key not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
-    done = subprocess.run([*wrapper, harness.PROGRAM, "--status"], env=env, capture_output=True, text=True,
-                          timeout=harness.LIMIT)
+    command = [harness.PROGRAM, "--status"]
+    done = subprocess.run(command if uid is None else harness.as_user(uid, command), env=env, capture_output=True,
+                          text=True, timeout=harness.LIMIT)
     return done.returncode, done.stdout + done.stderr
 
 
@@ -165,7 +167,7 @@ class TwoUsers(unittest.TestCase):
             os.mkdir(shared, 0o700)
             os.chown(shared, bert.pw_uid, bert.pw_gid)
             self.addCleanup(shutil.rmtree, shared, True)
-        first = Quotamelder(self, user=anna, runtime_dir=False)
+        first = Quotamelder(self, account=anna, runtime_dir=False)
         first.wait_answering()
         second = first.start_again(os.path.join(first.folder, "second.txt"))
         self.assertEqual(second.wait(harness.LIMIT), 0, first.output())
@@ -176,7 +178,7 @@ class TwoUsers(unittest.TestCase):
         self.assertEqual((info.st_uid, info.st_mode & 0o7777), (anna.pw_uid, 0o700))
         self.assertTrue(os.path.exists(os.path.join(folder, "quotamelder.lock")))
         # The administrator over ssh, as the user, finds the program in the same place.
-        code, out = status(dict(os.environ, HOME=first.home), *harness.as_user(anna))
+        code, out = status(dict(os.environ, HOME=first.home), anna.pw_uid)
         self.assertEqual(code, 0, out)
 
 
