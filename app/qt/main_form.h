@@ -14,7 +14,6 @@
 #include "app/qt/tray_lights.h"
 #include "base/local_address.h"
 #include "base/local_ip.h"
-#include "base/log.h"
 #include "base/settings.h"
 #include "quota/quota_tracker.h"
 #include "rpc/dispatcher_host.h"
@@ -22,6 +21,7 @@
 namespace qm {
 
 class Dispatcher;
+class Log;
 class TDForm;
 class TDebugForm;
 class UserDialogs;

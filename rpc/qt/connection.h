@@ -12,7 +12,6 @@
 #include <string>
 #include <string_view>
 
-#include "base/log.h"
 #include "rpc/listen_error.h"
 #include "rpc/qt/stream_socket.h"
 #include "rpc/request_bytes.h"
@@ -21,6 +20,7 @@
 namespace qm {
 
 class Connection;
+class Log;
 
 // What a connection reports to the listener that keeps it. Direct calls, not signals: no
 // connection has to be wired up one by one.

@@ -4,8 +4,10 @@
 #include <optional>
 #include <string>
 
+#include "base/log.h"
 #include "rpc/listen_error.h"
 #include "rpc/qt/connection.h"
+#include "rpc/qt/tcp_listener.h"
 #include "rpc/rpc_call.h"
 
 namespace qm {
@@ -29,27 +31,28 @@ Dispatcher::Dispatcher(Log& log, Settings& settings, UserDialogs& dialogs, Dispa
       host_(host),
       quota_(quota),
       ownAddress_(ownAddress),
-      LTCPComponent1(log, settings, idleLimit,
-                     [this](const StreamSocket& socket) { return LTCPComponent1Check(socket); }) {
+      LTCPComponent1(std::make_unique<TcpListener>(
+          log, settings, idleLimit,
+          [this](const StreamSocket& socket) { return LTCPComponent1Check(socket); })) {
   refusedCounts_.setSingleShot(true);
   connect(&refusedCounts_, &QTimer::timeout, this, [this] {
     LogRefusedCounts(refusedPeers_.TakeDue(RefusedPeerLog::Clock::now()));
     ScheduleRefusedCounts();
   });
-  connect(&LTCPComponent1, &TcpListener::Accepted, this, &Dispatcher::LTCPComponent1Accept);
-  connect(&LTCPComponent1, &TcpListener::Received, this, &Dispatcher::LTCPComponent1Receive);
-  connect(&LTCPComponent1, &TcpListener::Failed, this, &Dispatcher::LTCPComponent1Error);
-  connect(&LTCPComponent1, &TcpListener::Disconnected, this, &Dispatcher::LTCPComponent1Disconnect);
-  connect(&LTCPComponent1, &TcpListener::PeerEnded, this, &Dispatcher::PeerEnded);
+  connect(LTCPComponent1.get(), &TcpListener::Accepted, this, &Dispatcher::LTCPComponent1Accept);
+  connect(LTCPComponent1.get(), &TcpListener::Received, this, &Dispatcher::LTCPComponent1Receive);
+  connect(LTCPComponent1.get(), &TcpListener::Failed, this, &Dispatcher::LTCPComponent1Error);
+  connect(LTCPComponent1.get(), &TcpListener::Disconnected, this, &Dispatcher::LTCPComponent1Disconnect);
+  connect(LTCPComponent1.get(), &TcpListener::PeerEnded, this, &Dispatcher::PeerEnded);
 }
 
 Dispatcher::~Dispatcher() { Shutdown(); }
 
-bool Dispatcher::Listen(quint16 port) { return LTCPComponent1.Listen(port); }
+bool Dispatcher::Listen(quint16 port) { return LTCPComponent1->Listen(port); }
 
-quint16 Dispatcher::Port() const { return LTCPComponent1.Port(); }
+quint16 Dispatcher::Port() const { return LTCPComponent1->Port(); }
 
-bool Dispatcher::Listening() const { return LTCPComponent1.Listening(); }
+bool Dispatcher::Listening() const { return LTCPComponent1->Listening(); }
 
 void Dispatcher::Shutdown() {
   if (shutDown_) return;
@@ -57,7 +60,7 @@ void Dispatcher::Shutdown() {
   waiting_.clear();
   current_ = nullptr;
   dialogs_.CloseAll();
-  LTCPComponent1.CloseAll();
+  LTCPComponent1->CloseAll();
   // Nothing counted is lost at the end.
   refusedCounts_.stop();
   LogRefusedCounts(refusedPeers_.TakeAll());

@@ -8,24 +8,26 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/local_address.h"
-#include "base/log.h"
 #include "base/settings.h"
 #include "quota/quota_tracker.h"
 #include "rpc/dispatcher_host.h"
 #include "rpc/qt/peer_owner.h"
 #include "rpc/qt/stream_socket.h"
-#include "rpc/qt/tcp_listener.h"
 #include "rpc/refused_peer_log.h"
 #include "rpc/user_dialogs.h"
 
 namespace qm {
 
 class Connection;
+class Log;
+class TcpListener;
+struct SocketFailure;
 
 // The listener's handlers and the four methods. At most one print-server dialog is on
 // screen; calls that need one meanwhile wait in arrival order. Nothing waits for a dialog:
@@ -112,7 +114,8 @@ class Dispatcher : public QObject {
   RefusedPeerLog refusedPeers_;
   PeerOwner peerOwner_;
   QTimer refusedCounts_;
-  TcpListener LTCPComponent1;
+  // Behind a pointer, so that the dispatcher's includers do not depend on the listener's insides.
+  std::unique_ptr<TcpListener> LTCPComponent1;
   // Decoded calls waiting for the open dialog, oldest first.
   std::deque<Connection*> waiting_;
   // The call whose dialog is open; null when there is none, or once its connection has gone.

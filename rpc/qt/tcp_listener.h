@@ -13,13 +13,14 @@
 #include <string_view>
 #include <vector>
 
-#include "base/log.h"
 #include "base/settings.h"
 #include "rpc/qt/connection.h"
 #include "rpc/qt/listen_socket.h"
 #include "rpc/qt/stream_socket.h"
 
 namespace qm {
+
+class Log;
 
 // The listener of the print server's calls on every IPv4 address of the workstation.
 // Each accepted peer that passes the check becomes a Connection, reported once before any

@@ -5,6 +5,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "rpc/qt/tcp_listener.h"
 #include "tests/support/print_server_client.h"
 #include "tests/support/qt/dispatcher_fixture.h"
 #include "tests/support/xmlrpc_bodies.h"
