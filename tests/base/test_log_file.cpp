@@ -266,7 +266,9 @@ TEST_P(LeftAlone, WithOneComplaintUntilALineIsWrittenAgain) {
   EXPECT_FALSE(file.Append("eins\r\n"));
   EXPECT_FALSE(file.Append("zwei\r\n"));
   EXPECT_EQ(Slurp(target), "fremd\n");
-  if (!fs::is_symlink(path_)) EXPECT_EQ(Slurp(path_), "fremd\n");
+  if (!fs::is_symlink(path_)) {
+    EXPECT_EQ(Slurp(path_), "fremd\n");
+  }
   EXPECT_EQ(complaints,
             std::vector<std::string>{"log file " + path_.string() + " is not written: " + GetParam().reason});
   EXPECT_EQ(file.Trouble(), GetParam().reason);
@@ -377,7 +379,7 @@ INSTANTIATE_TEST_SUITE_P(
         ProblemCase{"AnotherUsersFile", true, false,
                     [](const fs::path& dir) {
                       std::ofstream(dir / "q.log") << "x";
-                      static_cast<void>(::chown((dir / "q.log").c_str(), kOtherUser, kOtherUser));
+                      EXPECT_EQ(::chown((dir / "q.log").c_str(), kOtherUser, kOtherUser), 0);
                       return std::pair{(dir / "q.log").string(), std::string("it belongs to another user")};
                     }},
         ProblemCase{"FolderWithoutWriteAccess", false, true,

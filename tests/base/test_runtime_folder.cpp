@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
         PassedOverCase{"AnotherUsers", true,
                        [](const fs::path& root) {
                          const fs::path run = MadeFolder(root / "run", fs::perms::owner_all);
-                         static_cast<void>(::chown(run.c_str(), kOtherUser, kOtherUser));
+                         EXPECT_EQ(::chown(run.c_str(), kOtherUser, kOtherUser), 0);
                          return run.string();
                        },
                        " belongs to another user"}),
