@@ -252,8 +252,10 @@ void Dispatcher::PeerEnded(Connection* connection) {
 
 void Dispatcher::Reply(const std::string& body) {
   if (current_ == nullptr || shutDown_) return;
-  Send(*current_, body);
-  current_->Disconnect();
+  // A send that fails ends the connection, and its end clears current_.
+  Connection& connection = *current_;
+  Send(connection, body);
+  connection.Disconnect();
 }
 
 void Dispatcher::ShowDialog(Connection& connection) {
