@@ -95,10 +95,10 @@ void TcpListener::OnIncoming() {
 }
 
 bool TcpListener::RoomFromEndedPeers() {
-  // A copy: a connection that is closed leaves the list.
-  const std::list<Connection*> open = open_;
   const std::size_t before = open_.size();
-  for (Connection* connection : open) {
+  for (auto at = open_.begin(); at != open_.end();) {
+    Connection* connection = *at;
+    ++at;  // reading it may take it off the list, never another one
     if (connection->AwaitsRequest() || connection->IsGone()) continue;
     // Its end of stream may have come since it was last read; the dispatcher drops a
     // waiting call whose peer has ended.
