@@ -48,6 +48,11 @@ function(quotamelder_add_test name)
   add_executable(${name} ${T_SOURCES})
   if(T_QT)
     target_link_libraries(${name} PRIVATE quotamelder_qt_options Qt6::Test ${T_LIBS})
+    # Qt 6.8's QTRY_* macros narrow their timeout to int on the test's own lines, where GCC
+    # reports it. A source's options come after the inherited -Wconversion; a target's do not.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND Qt6Test_VERSION VERSION_GREATER_EQUAL 6.8)
+      set_property(SOURCE ${T_SOURCES} APPEND PROPERTY COMPILE_OPTIONS -Wno-conversion)
+    endif()
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${T_ENV}")
   else()
