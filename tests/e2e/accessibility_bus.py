@@ -103,14 +103,17 @@ class Reader:
         self._listener.register("object:text-changed")
 
     def _heard(self, event):
-        self.text_events.append((event.type, event.source.get_role_name(), str(event.any_data)))
+        self.text_events.append((event.type, event.source.get_role(), str(event.any_data)))
 
     def pump(self):
         while self._context.iteration(False):
             pass
 
-    def window(self, pid, name, role="dialog"):
-        """The accessible window of pid named name in that role (the desktop window shares the boxes' name)."""
+    def window(self, pid, name, role=None):
+        """The accessible window of pid named name in that Atspi.Role, a dialog unless given (the desktop
+        window shares the boxes' name). Roles are compared by value: their names differ between releases."""
+        role = self.Atspi.Role.DIALOG if role is None else role
+
         def find():
             self.pump()
             desktop = self.Atspi.get_desktop(0)
@@ -118,7 +121,7 @@ class Reader:
                 if app is None or app.get_process_id() != pid:
                     continue
                 for window in (app.get_child_at_index(i) for i in range(app.get_child_count())):
-                    if window is not None and window.get_name() == name and window.get_role_name() == role:
+                    if window is not None and window.get_name() == name and window.get_role() == role:
                         return window
             return None
         return wait_for(f'the accessible window "{name}" of {pid}', find)

@@ -38,10 +38,11 @@ class ScreenReader(unittest.TestCase):
         pending = program.call_later("askDatas", entries=[(LONG_PROMPT, "username", "jmueller"),
                                                           (PASSWORD_PROMPT, "password", prefilled)])
         form = self.display.window(ASK, program.pid)
-        edits = {edit.get_role_name(): edit for edit in self.reader.descendants(self.reader.window(program.pid, ASK))
-                 if edit.get_role_name() in ("text", "password text")}
-        self.assertEqual(sorted(edits), ["password text", "text"])
-        return pending, form, edits["text"], edits["password text"]
+        role = self.reader.Atspi.Role
+        edits = {edit.get_role(): edit for edit in self.reader.descendants(self.reader.window(program.pid, ASK))
+                 if edit.get_role() in (role.TEXT, role.PASSWORD_TEXT)}
+        self.assertEqual(set(edits), {role.TEXT, role.PASSWORD_TEXT})
+        return pending, form, edits[role.TEXT], edits[role.PASSWORD_TEXT]
 
     def test_each_edit_is_named_by_its_prompt(self):
         program = self.start()
@@ -85,9 +86,10 @@ class ScreenReader(unittest.TestCase):
         self.display.press(form, "shift+Tab")
         self.display.type(form, "x")
         # The plain edit's events still carry its text, and they come after the password's.
-        self.reader.wait_heard('the plain edit\'s "x"', lambda kind, role, text:
-                               kind == "object:text-changed:insert" and role == "text" and text == "x")
-        heard = [text for _, role, text in self.reader.text_events if role == "password text"]
+        role = self.reader.Atspi.Role
+        self.reader.wait_heard('the plain edit\'s "x"', lambda kind, source, text:
+                               kind == "object:text-changed:insert" and source == role.TEXT and text == "x")
+        heard = [text for _, source, text in self.reader.text_events if source == role.PASSWORD_TEXT]
         self.assertTrue(heard, "no text event of the password edit came")
         self.assertTrue(all(set(text) <= {"*"} for text in heard), heard)
 

@@ -49,9 +49,9 @@ class HugeMessages(unittest.TestCase):
 
     def button(self, reader, program, name):
         """The centre of the box's button named name, which must lie wholly on the screen."""
-        box = reader.window(program.pid, BOX, "alert")
+        box = reader.window(program.pid, BOX, reader.Atspi.Role.ALERT)
         button = next(child for child in reader.descendants(box)
-                      if child.get_role_name() == "push button" and child.get_name() == name)
+                      if child.get_role() == reader.Atspi.Role.PUSH_BUTTON and child.get_name() == name)
         extents = reader.Atspi.Component.get_extents(button, reader.Atspi.CoordType.SCREEN)
         self.assertTrue(0 <= extents.x and extents.x + extents.width <= harness.Display.WIDTH
                         and 0 <= extents.y and extents.y + extents.height <= harness.Display.HEIGHT,
