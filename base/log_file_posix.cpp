@@ -91,7 +91,7 @@ bool LogFile::Refuse(const std::string& reason) {
 }
 
 bool LogFile::OpenPath(std::uint64_t& size) {
-  struct stat status {};
+  struct stat status = {};
   // A folder, FIFO, socket, device, link or another user's file is never opened.
   if (::lstat(path_.c_str(), &status) == 0 && Unfit(status) != nullptr) return Refuse(Unfit(status));
   // O_NONBLOCK: should a FIFO take the file's place after all, opening it fails at once
@@ -118,7 +118,7 @@ bool LogFile::OpenPath(std::uint64_t& size) {
 }
 
 bool LogFile::StillAtPath(std::uint64_t& size) {
-  struct stat status {};
+  struct stat status = {};
   if (::fstat(fd_, &status) != 0 || status.st_nlink == 0) return false;
   size = static_cast<std::uint64_t>(status.st_size);
   const auto now = std::chrono::steady_clock::now();
@@ -133,7 +133,7 @@ bool LogFile::Rotate(std::uint64_t& size) {
   // the path holding a new file and only reopens. While one renames, the other's line goes
   // to the old file, which is the new NAME.1.
   if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) return true;
-  struct stat atPath {};
+  struct stat atPath = {};
   if (::lstat(path_.c_str(), &atPath) == 0 && Names(atPath, device_, inode_) &&
       ::rename(path_.c_str(), (path_ + ".1").c_str()) != 0) {
     // A file that cannot be renamed is not written past its limit.
@@ -173,7 +173,7 @@ bool LogFile::Append(std::string_view line) {
 }
 
 std::string LogFileProblem(const std::string& path, const std::string& makeable) {
-  struct stat status {};
+  struct stat status = {};
   if (::lstat(path.c_str(), &status) == 0) {
     if (const char* unfit = Unfit(status)) return unfit;
     if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return std::strerror(errno);

@@ -26,7 +26,7 @@ std::string Problem(const std::string& path, const struct stat& status) {
 }  // namespace
 
 std::string PrivateFolderProblem(const std::string& path) {
-  struct stat status {};
+  struct stat status = {};
   if (path.empty() || path.front() != '/') return "'" + path + "' is no absolute path";
   if (::lstat(path.c_str(), &status) != 0) return path + ": " + std::strerror(errno);
   return Problem(path, status);
@@ -43,7 +43,7 @@ std::string MakePrivateFolder(const std::string& path) {
   // Opened without following a link, so that the mode changed is that of the folder checked.
   const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return PrivateFolderProblem(path);
-  struct stat status {};
+  struct stat status = {};
   if (::fstat(fd, &status) != 0) status.st_mode = 0;
   // Ours but too open (made by hand, or under another umask): only its mode changes.
   if (S_ISDIR(status.st_mode) && status.st_uid == ::geteuid() && (status.st_mode & 07777) != kPrivate &&

@@ -48,7 +48,7 @@ void WatchTerminationSignals(QObject* parent, std::function<void()> onTerminate)
                      notifier->setEnabled(false);
                      onTerminate();
                    });
-  struct sigaction action {};
+  struct sigaction action = {};
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
   for (const int number : kSignals) sigaddset(&action.sa_mask, number);

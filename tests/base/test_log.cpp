@@ -44,8 +44,8 @@ class LogFile : public ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
   Log MakeLog(bool debug, bool withFile, LogLimits limits = {}) {
-    Log log(
-        regional_, [this] { return now_; }, limits);
+    const auto clock = [this] { return now_; };
+    Log log(regional_, clock, limits);
     log.Configure(debug, withFile ? path_.string() : std::string());
     log.BindWindow([this](std::string_view line) { window_.emplace_back(line); });
     return log;
@@ -93,7 +93,7 @@ TEST_F(LogFile, LineEndsInsideTheTextBecomeCrLfAndOnlyTheFirstLineIsStamped) {
 }
 
 TEST_F(LogFile, AppendsWithoutRewritingExistingLines) {
-  { std::ofstream(path_, std::ios::binary) << "alt1\nalt2"; }
+  std::ofstream(path_, std::ios::binary) << "alt1\nalt2";  // the temporary closes it here
   Log log = MakeLog(false, true);
   log.LogMsg("neu");
   log.LogMsg("neu2");

@@ -110,8 +110,9 @@ int main(int argc, char** argv) {
   }
 
   LocalAddress ownAddress([] { return std::string("192.168.1.20"); });
-  TDebugForm debug(
-      settings, quota, [](TrafficLight) {}, [] {}, ownAddress);
+  const auto noLight = [](TrafficLight) {};
+  const auto noAbout = [] {};
+  TDebugForm debug(settings, quota, noLight, noAbout, ownAddress);
   log.BindWindow(debug.MemoSink());
   log.LogMsg("Verbindung von 192.168.1.10 angenommen");
   debug.findChild<QPushButton*>(QStringLiteral("Button11"))->click();

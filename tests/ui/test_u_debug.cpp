@@ -312,8 +312,9 @@ class TestDebugForm : public QObject {
   void memoKeepsTheNewestLines() {
     // Small bounds, in the proportions of the program's own, so the memo fills at once.
     const MemoLimits limits{100, 8 * 1024};
-    TDebugForm bounded(
-        settings, quota, [](TrafficLight) {}, [] {}, ownAddress, &prompts, limits);
+    const auto noLight = [](TrafficLight) {};
+    const auto noAbout = [] {};
+    TDebugForm bounded(settings, quota, noLight, noAbout, ownAddress, &prompts, limits);
     QStringList many;
     for (int i = 1; i <= limits.lines + 50; ++i) many.append(QString::number(i));
     bounded.Append(many.join(QStringLiteral("\r\n")).toStdString());
