@@ -21,9 +21,8 @@ const std::vector<KnownSection> kKnownKeys{
     {"Desktop", {"Menue", "Info", "XPos", "YPos", "FontFarbe", "FensterFarbe", "gruen", "gelb", "rot"}}};
 
 const KnownSection* FindSection(std::string_view section) {
-  const auto known = std::find_if(kKnownKeys.begin(), kKnownKeys.end(), [section](const KnownSection& k) {
-    return IniFile::SameName(k.name, section);
-  });
+  const auto known = std::ranges::find_if(
+      kKnownKeys, [section](const KnownSection& k) { return IniFile::SameName(k.name, section); });
   return known == kKnownKeys.end() ? nullptr : &*known;
 }
 
@@ -46,16 +45,13 @@ std::size_t Distance(std::string_view a, std::string_view b) {
 
 // The real section a misspelt one most likely meant.
 const char* NearestSection(std::string_view section) {
-  const auto nearest = std::min_element(kKnownKeys.begin(), kKnownKeys.end(),
-                                        [section](const KnownSection& a, const KnownSection& b) {
-                                          return Distance(section, a.name) < Distance(section, b.name);
-                                        });
-  return nearest->name;
+  const auto distance = [section](const KnownSection& k) { return Distance(section, k.name); };
+  return std::ranges::min_element(kKnownKeys, {}, distance)->name;
 }
 
 // A header that reads as a name, not as the bytes of another encoding.
 bool ReadsAsName(std::string_view name) {
-  return std::none_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+  return std::ranges::none_of(name, [](char c) { return static_cast<unsigned char>(c) < 0x20; });
 }
 
 }  // namespace
@@ -68,8 +64,8 @@ std::string SettingName(std::string_view section, std::string_view key) {
 
 bool KnownSetting(std::string_view section, std::string_view key) {
   const KnownSection* known = FindSection(section);
-  return known != nullptr && std::any_of(known->keys.begin(), known->keys.end(),
-                                         [key](const char* name) { return IniFile::SameName(name, key); });
+  return known != nullptr &&
+         std::ranges::any_of(known->keys, [key](const char* name) { return IniFile::SameName(name, key); });
 }
 
 std::vector<LayoutWarning> LayoutWarnings(const IniFile& ini) {
@@ -77,8 +73,7 @@ std::vector<LayoutWarning> LayoutWarnings(const IniFile& ini) {
   const auto warn = [&](std::size_t line, std::string text) { warnings.push_back({line, std::move(text)}); };
   const std::vector<IniFile::HeaderLine>& headers = ini.Headers();
   if (!ini.HasSection("Programm") && !ini.HasSection("Desktop") &&
-      std::none_of(headers.begin(), headers.end(),
-                   [](const IniFile::HeaderLine& h) { return ReadsAsName(h.section); })) {
+      std::ranges::none_of(headers, [](const IniFile::HeaderLine& h) { return ReadsAsName(h.section); })) {
     // Whatever else it holds is noise then, not a setting gone astray.
     warn(0,
          "the file has neither a [Programm] nor a [Desktop] section (saved as UTF-16?): "

@@ -44,8 +44,7 @@ std::string Padded(std::string text, std::size_t width) {
 std::string ConfigReportText(const Configuration& config) {
   std::string text = "Places searched for the configuration, in order:\n";
   for (const std::string& path : config.searched) {
-    const auto read = std::find_if(config.files.begin(), config.files.end(),
-                                   [&](const ConfigFile& file) { return file.path == path; });
+    const auto read = std::ranges::find(config.files, path, &ConfigFile::path);
     text += "  " + path +
             (read != config.files.end() ? std::string("  <- read") + LayerText(read->layer) : "") + "\n";
   }

@@ -23,7 +23,7 @@ class Places {
  public:
   void Add(const std::filesystem::path& folder, ConfigLayer layer) {
     const std::string path = WithDelimiter(folder);
-    if (std::none_of(places_.begin(), places_.end(), [&](const ConfigPlace& p) { return p.folder == path; }))
+    if (std::ranges::none_of(places_, [&](const ConfigPlace& p) { return p.folder == path; }))
       places_.push_back({path, layer});
   }
   std::vector<ConfigPlace> Take() { return std::move(places_); }

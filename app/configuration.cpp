@@ -152,8 +152,8 @@ class Reader {
   }
   // The value as the program uses it, where that differs from the text read.
   SettingReport& Effective(std::string_view section, std::string_view key, std::string value) {
-    auto entry = std::find_if(config_.report.begin(), config_.report.end(),
-                              [&](const SettingReport& e) { return e.section == section && e.key == key; });
+    auto entry = std::ranges::find_if(
+        config_.report, [&](const SettingReport& e) { return e.section == section && e.key == key; });
     // Every key is noted when it is read; one that was not gets its entry here, not a write past the end.
     if (entry == config_.report.end()) {
       Note(section, key, {}, SettingSource::Default);
@@ -179,9 +179,10 @@ class Reader {
     return !text || text->empty() || StrToIntDef(*text, 0) == StrToIntDef(*text, 1);
   }
   SettingSource Source(std::string_view section, std::string_view key, bool usable) {
-    if (!Present(section, key)) return SettingSource::Default;
+    const auto text = ini_.Value(section, key);
+    if (!text) return SettingSource::Default;
     if (usable) return SettingSource::File;
-    Warn(section, key, "=" + Printable(*ini_.Value(section, key)) + " is no number; the default is used");
+    Warn(section, key, "=" + Printable(*text) + " is no number; the default is used");
     return SettingSource::Refused;
   }
   void Note(std::string_view section, std::string_view key, std::string value, SettingSource source) {
@@ -382,9 +383,8 @@ Configuration ReadConfiguration(const std::vector<ConfigPlace>& places, const Re
 }
 
 std::string FolderOf(const Configuration& config, std::string_view key) {
-  const auto entry = std::find_if(config.report.begin(), config.report.end(), [key](const SettingReport& e) {
-    return e.section == "Programm" && e.key == key;
-  });
+  const auto entry = std::ranges::find_if(
+      config.report, [key](const SettingReport& e) { return e.section == "Programm" && e.key == key; });
   const std::string& path =
       entry != config.report.end() && !entry->file.empty() ? entry->file : config.searched.front();
   return path.substr(0, path.size() - std::string_view(kFileName).size());

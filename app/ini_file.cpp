@@ -30,8 +30,7 @@ std::string_view NextLine(std::string_view text, std::size_t& pos) {
 }  // namespace
 
 bool IniFile::CaseLess::operator()(std::string_view a, std::string_view b) const {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                      [](char x, char y) { return Lower(x) < Lower(y); });
+  return std::ranges::lexicographical_compare(a, b, [](char x, char y) { return Lower(x) < Lower(y); });
 }
 
 bool IniFile::SameName(std::string_view a, std::string_view b) {
@@ -90,7 +89,7 @@ std::vector<IniFile::KeyLine> IniFile::Keys() const {
   for (const auto& [section, entries] : sections_) {
     for (const auto& [key, entry] : entries) keys.push_back({section, key, entry.line});
   }
-  std::sort(keys.begin(), keys.end(), [](const KeyLine& a, const KeyLine& b) { return a.line < b.line; });
+  std::ranges::sort(keys, {}, &KeyLine::line);
   return keys;
 }
 

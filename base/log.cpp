@@ -81,7 +81,7 @@ void Log::WindowLine(std::string_view text) noexcept {
   try {
     std::string cut;
     logMemo_(Bounded(text, limits_.windowText, cut));
-  } catch (...) {
+  } catch (...) {  // NOLINT(bugprone-empty-catch)
     // A window that cannot take the line must not stop the caller.
   }
 }
@@ -96,7 +96,7 @@ void Log::WriteLogFile(std::string_view text) noexcept {
     line.push_back(' ');
     AppendWithCrLf(line, shown);
     file_->Append(line);
-  } catch (...) {
+  } catch (...) {  // NOLINT(bugprone-empty-catch)
     // The log reports nothing about itself; the caller goes on.
   }
 }
