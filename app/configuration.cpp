@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iterator>
 #include <optional>
+#include <utility>
 
 #include "app/config_layout.h"
 #include "app/ini_file.h"
@@ -324,9 +325,7 @@ std::vector<ConfigFile> FilesFound(const std::vector<ConfigPlace>& places, Confi
 // The warnings in the order of the files, each file's in line order, the file named when
 // there are several.
 std::vector<std::string> WarningLines(std::vector<Warning> warnings, const std::vector<ConfigFile>& files) {
-  std::stable_sort(warnings.begin(), warnings.end(), [](const Warning& a, const Warning& b) {
-    return a.file != b.file ? a.file < b.file : a.line < b.line;
-  });
+  std::ranges::stable_sort(warnings, {}, [](const Warning& w) { return std::pair(w.file, w.line); });
   std::vector<std::string> lines;
   for (const Warning& w : warnings) {
     std::string line = files.size() > 1 ? files[w.file].path + (w.line != 0 ? ", " : ": ") : std::string();
