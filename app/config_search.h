@@ -37,4 +37,18 @@ struct ConfigPlace {
 // folder stays the defaults' also where XDG_CONFIG_DIRS names /usr/share.
 std::vector<ConfigPlace> ConfigSearchPlaces(const ConfigEnvironment& env);
 
+// The same on Windows, where the folders end in "\\".
+struct WindowsConfigEnvironment {
+  std::string programFolder;  // the folder of the program file
+  std::string override;       // QUOTAMELDER_CONFIG_DIR
+  std::string appData;        // APPDATA, the user's roaming folder
+  std::string programData;    // PROGRAMDATA, the machine's
+};
+
+// The override alone when set; else the program folder (alone, as there), then
+// "Quotamelder\\" below PROGRAMDATA (the administrator's) and below APPDATA (the user's).
+// ';' separates the entries of a list; only absolute ones count (a drive letter with its
+// separator, or a share); a repeat is skipped.
+std::vector<ConfigPlace> WindowsConfigSearchPlaces(const WindowsConfigEnvironment& env);
+
 }  // namespace qm

@@ -57,4 +57,13 @@ std::string CanonicalIP(std::string_view address) {
   return text;
 }
 
+std::string DottedDecimal(const std::array<unsigned char, 4>& bytes) {
+  std::string text;
+  for (const unsigned char byte : bytes) {
+    if (!text.empty()) text.push_back('.');
+    text += Decimal(unsigned{byte});
+  }
+  return text;
+}
+
 }  // namespace qm

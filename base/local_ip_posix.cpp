@@ -4,9 +4,10 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstring>
 
+#include "base/address.h"
 #include "base/local_ip.h"
-#include "base/text.h"
 
 namespace qm {
 
@@ -19,15 +20,10 @@ std::string LocalIP() {
   addrinfo* found = nullptr;
   if (getaddrinfo(name.data(), nullptr, &hints, &found) != 0 || found == nullptr) return {};
 
-  std::string text;
-  const auto* address = reinterpret_cast<const sockaddr_in*>(found->ai_addr);
-  const auto* bytes = reinterpret_cast<const unsigned char*>(&address->sin_addr.s_addr);
-  for (int i = 0; i < 4; ++i) {
-    if (i > 0) text.push_back('.');
-    text += Decimal(unsigned{bytes[i]});
-  }
+  std::array<unsigned char, 4> bytes{};
+  std::memcpy(bytes.data(), &reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr, bytes.size());
   freeaddrinfo(found);
-  return text;
+  return DottedDecimal(bytes);
 }
 
 }  // namespace qm

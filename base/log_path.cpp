@@ -8,7 +8,24 @@ namespace qm {
 
 namespace {
 
-bool Absolute(std::string_view path) { return !path.empty() && path.front() == '/'; }
+// Windows paths also begin with a drive letter and its separator, or as a share.
+#ifdef _WIN32
+constexpr bool kWindowsPaths = true;
+#else
+constexpr bool kWindowsPaths = false;
+#endif
+
+bool WindowsAbsolute(std::string_view path) {
+  const auto separator = [](char c) { return c == '/' || c == '\\'; };
+  const bool drive = path.size() >= 3 &&
+                     ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
+                     path[1] == ':' && separator(path[2]);
+  return drive || (path.size() >= 2 && separator(path[0]) && separator(path[1]));
+}
+
+bool Absolute(std::string_view path) {
+  return (!path.empty() && path.front() == '/') || (kWindowsPaths && WindowsAbsolute(path));
+}
 
 bool NameChar(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';

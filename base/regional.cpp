@@ -27,40 +27,44 @@ int Hour12(int hour) {
   return h == 0 ? 12 : h;
 }
 
-void AppendField(std::string& out, char field, const std::tm& t) {
+// unpadded: the "-" flag, "%-d" giving "5" where "%d" gives "05".
+void AppendField(std::string& out, char field, bool unpadded, const std::tm& t) {
+  const auto number = [&out, unpadded](int value, char pad) {
+    AppendNumber(out, value, unpadded ? 1 : 2, pad);
+  };
   switch (field) {
     case 'd':
-      AppendNumber(out, t.tm_mday, 2, '0');
+      number(t.tm_mday, '0');
       break;
     case 'e':
-      AppendNumber(out, t.tm_mday, 2, ' ');
+      number(t.tm_mday, ' ');
       break;
     case 'm':
-      AppendNumber(out, t.tm_mon + 1, 2, '0');
+      number(t.tm_mon + 1, '0');
       break;
     case 'y':
-      AppendNumber(out, (t.tm_year + 1900) % 100, 2, '0');
+      number((t.tm_year + 1900) % 100, '0');
       break;
     case 'Y':
       AppendNumber(out, t.tm_year + 1900, 4, '0');
       break;
     case 'H':
-      AppendNumber(out, t.tm_hour, 2, '0');
+      number(t.tm_hour, '0');
       break;
     case 'k':
-      AppendNumber(out, t.tm_hour, 2, ' ');
+      number(t.tm_hour, ' ');
       break;
     case 'I':
-      AppendNumber(out, Hour12(t.tm_hour), 2, '0');
+      number(Hour12(t.tm_hour), '0');
       break;
     case 'l':
-      AppendNumber(out, Hour12(t.tm_hour), 2, ' ');
+      number(Hour12(t.tm_hour), ' ');
       break;
     case 'M':
-      AppendNumber(out, t.tm_min, 2, '0');
+      number(t.tm_min, '0');
       break;
     case 'S':
-      AppendNumber(out, t.tm_sec, 2, '0');
+      number(t.tm_sec, '0');
       break;
     case 'p':
       out += t.tm_hour < 12 ? "AM" : "PM";
@@ -100,11 +104,77 @@ std::string FormatDateTime(const std::string& pattern, const std::tm& t) {
       continue;
     }
     char field = pattern[++i];
+    const bool unpadded = field == '-' && i + 1 < pattern.size();
+    if (unpadded) field = pattern[++i];
     // Modifiers such as %Ex or %Od carry no meaning for these fields.
     if ((field == 'E' || field == 'O') && i + 1 < pattern.size()) field = pattern[++i];
-    AppendField(out, field, t);
+    AppendField(out, field, unpadded, t);
   }
   return out;
+}
+
+namespace {
+
+// The pattern of a run of one picture letter, e.g. 'd' twice.
+std::string_view PatternOfRun(char letter, std::size_t count) {
+  const bool one = count == 1;
+  switch (letter) {
+    case 'd':
+      return one ? "%-d" : "%d";  // "ddd" and longer name the day: its number stands in
+    case 'M':
+      return one ? "%-m" : "%m";
+    case 'y':
+      return count >= 3 ? "%Y" : one ? "%-y" : "%y";
+    case 'H':
+      return one ? "%-H" : "%H";
+    case 'h':
+      return one ? "%-I" : "%I";
+    case 'm':
+      return one ? "%-M" : "%M";
+    case 's':
+      return one ? "%-S" : "%S";
+    case 't':
+      return "%p";
+    default:  // 'g', the era
+      return {};
+  }
+}
+
+}  // namespace
+
+std::string PatternFromWindowsPicture(std::string_view picture) {
+  constexpr std::string_view kLetters = "dMyHhmstg";
+  std::string pattern;
+  for (std::size_t i = 0; i < picture.size();) {
+    const char c = picture[i];
+    if (c == '\'') {
+      // Quoted text; two quotes in a row are one quote.
+      const std::size_t end = picture.find('\'', i + 1);
+      if (end == i + 1) {
+        pattern.push_back('\'');
+      } else {
+        for (const char literal : picture.substr(i + 1, end - i - 1)) {
+          pattern += literal == '%' ? std::string_view("%%") : std::string_view(&literal, 1);
+        }
+      }
+      i = end == std::string_view::npos ? picture.size() : end + 1;
+    } else if (kLetters.find(c) != std::string_view::npos) {
+      std::size_t count = 1;
+      while (i + count < picture.size() && picture[i + count] == c) ++count;
+      pattern += PatternOfRun(c, count);
+      i += count;
+    } else {
+      pattern += c == '%' ? std::string_view("%%") : std::string_view(&picture[i], 1);
+      ++i;
+    }
+  }
+  return pattern;
+}
+
+char SingleByteSeparator(const char* text, char fallback) {
+  if (text == nullptr) return fallback;
+  if (text[0] == '\0') return '\0';
+  return text[1] == '\0' ? text[0] : '\0';
 }
 
 }  // namespace qm

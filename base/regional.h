@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <string>
+#include <string_view>
 
 namespace qm {
 
@@ -10,7 +11,8 @@ namespace qm {
 struct RegionalSettings {
   char DecimalSeparator = ',';
   char ThousandSeparator = '.';  // '\0' when the region has none
-  // strftime-like patterns understood by FormatDateTime (%d %e %m %y %Y %H %I %M %S %p %T %r %D %%).
+  // strftime-like patterns understood by FormatDateTime (%d %e %m %y %Y %H %I %M %S %p %T %r %D %%,
+  // and "%-d" for a number without its leading zero).
   std::string ShortDateFormat = "%d.%m.%Y";
   std::string LongTimeFormat = "%H:%M:%S";
 
@@ -23,6 +25,14 @@ RegionalSettings ReadRegionalSettings();
 
 // The local date and time now.
 std::tm LocalNow();
+
+// A Windows locale picture ("dd.MM.yyyy", "H:mm:ss", "h:mm:ss tt", quoted text kept) as such
+// a pattern. Names of days and months become numbers; an era is left out.
+std::string PatternFromWindowsPicture(std::string_view picture);
+
+// One byte of a locale's separator text: none ('\0') for an empty or a multi-byte text (a
+// narrow no-break space), fallback when there is no text at all.
+char SingleByteSeparator(const char* text, char fallback);
 
 // Formats a broken-down time with one of the patterns above, without the C locale.
 std::string FormatDateTime(const std::string& pattern, const std::tm& t);

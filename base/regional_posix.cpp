@@ -2,23 +2,11 @@
 #include <langinfo.h>
 
 #include <clocale>
-#include <cstring>
 #include <ctime>
 
 #include "base/regional.h"
 
 namespace qm {
-
-namespace {
-
-// A separator is one byte; multi-byte ones (a narrow no-break space) count as none.
-char SingleByte(const char* text, char fallback) {
-  if (text == nullptr) return fallback;
-  if (text[0] == '\0') return '\0';
-  return std::strlen(text) == 1 ? text[0] : '\0';
-}
-
-}  // namespace
 
 RegionalSettings ReadRegionalSettings() {
   RegionalSettings regional;
@@ -26,9 +14,9 @@ RegionalSettings ReadRegionalSettings() {
   if (loc == static_cast<locale_t>(nullptr))
     loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
   if (loc == static_cast<locale_t>(nullptr)) return regional;
-  const char decimal = SingleByte(nl_langinfo_l(RADIXCHAR, loc), '.');
+  const char decimal = SingleByteSeparator(nl_langinfo_l(RADIXCHAR, loc), '.');
   regional.DecimalSeparator = decimal == '\0' ? '.' : decimal;
-  regional.ThousandSeparator = SingleByte(nl_langinfo_l(THOUSEP, loc), '\0');
+  regional.ThousandSeparator = SingleByteSeparator(nl_langinfo_l(THOUSEP, loc), '\0');
   if (const char* date = nl_langinfo_l(D_FMT, loc); date != nullptr && *date != '\0')
     regional.ShortDateFormat = date;
   if (const char* time = nl_langinfo_l(T_FMT, loc); time != nullptr && *time != '\0')

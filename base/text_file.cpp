@@ -4,11 +4,13 @@
 #include <fstream>
 #include <system_error>
 
+#include "base/utf8_path.h"
+
 namespace qm {
 
 bool FileExists(const std::string& path) {
   std::error_code ec;
-  return !path.empty() && std::filesystem::is_regular_file(path, ec);
+  return !path.empty() && std::filesystem::is_regular_file(PathFromUtf8(path), ec);
 }
 
 TextFile ReadTextLines(const std::string& path, std::size_t maxBytes) {
@@ -17,7 +19,7 @@ TextFile ReadTextLines(const std::string& path, std::size_t maxBytes) {
   // A folder, a pipe or a device is no file: never opened, so a pipe cannot block the reader.
   if (!FileExists(path)) return result;
   result.status = TextFileStatus::Unreadable;
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(PathFromUtf8(path), std::ios::binary);
   if (!in) return result;
   std::string raw(maxBytes, '\0');
   in.read(raw.data(), static_cast<std::streamsize>(maxBytes));

@@ -5,6 +5,13 @@ if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
   set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "Build type" FORCE)
 endif()
 
+# Each platform concern has one source file per platform, foo_posix.cpp beside foo_win.cpp.
+if(WIN32)
+  set(QM_PLATFORM win)
+else()
+  set(QM_PLATFORM posix)
+endif()
+
 # Carried by every target: language level, warnings, include root, sanitizers.
 add_library(quotamelder_options INTERFACE)
 target_compile_features(quotamelder_options INTERFACE cxx_std_20)
@@ -19,7 +26,8 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
 endif()
 # The distribution's hardening for a network listener: a strong stack protector, fortified
 # library calls where the code is optimised (fortify needs it; the sanitizers bring their own
-# checks), position-independent executables, and relocations read-only and bound at start.
+# checks), position-independent executables, and relocations read-only and bound at start
+# (ELF) or the PE image's own protections (Windows).
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 include(CheckPIESupported)
 check_pie_supported()
@@ -28,7 +36,16 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   if(NOT QM_SANITIZE AND NOT QM_BUILD_FUZZ)
     target_compile_definitions(quotamelder_options INTERFACE $<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
   endif()
-  target_link_options(quotamelder_options INTERFACE LINKER:-z,relro LINKER:-z,now)
+  if(WIN32)
+    # PE images: the stack protector's run-time comes with the link; randomised placement
+    # (also above 4 GB) and no code in data pages.
+    # Windows 10 1703 and later, as Qt 6 needs them anyway: the system's newer calls are declared.
+    target_compile_definitions(quotamelder_options INTERFACE _WIN32_WINNT=0x0A00 NTDDI_VERSION=0x0A000003)
+    target_link_options(quotamelder_options INTERFACE -fstack-protector-strong LINKER:--dynamicbase
+                        LINKER:--high-entropy-va LINKER:--nxcompat)
+  else()
+    target_link_options(quotamelder_options INTERFACE LINKER:-z,relro LINKER:-z,now)
+  endif()
 endif()
 if(QM_SANITIZE)
   target_compile_options(quotamelder_options INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
@@ -46,7 +63,19 @@ target_compile_definitions(quotamelder_qt_options INTERFACE
 function(quotamelder_add_test name)
   cmake_parse_arguments(T "QT" "" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  if(T_QT)
+  if(T_QT AND QM_WINE_FIXTURE)
+    # Wine hands no QT_* variable to the program: a platform of the test's own goes on the
+    # command line, and Qt Test writes into a file that the emulator shows.
+    target_link_libraries(${name} PRIVATE quotamelder_qt_options Qt6::Test ${T_LIBS})
+    # The prefix's environment has the offscreen platform (cmake/wine-test.in).
+    set(platform)
+    foreach(setting ${T_ENV})
+      if(setting MATCHES "^QT_QPA_PLATFORM=(.*)$")
+        set(platform -platform ${CMAKE_MATCH_1})
+      endif()
+    endforeach()
+    add_test(NAME ${name} COMMAND ${name} ${platform} -o ${CMAKE_CURRENT_BINARY_DIR}/${name}.txt,txt)
+  elseif(T_QT)
     target_link_libraries(${name} PRIVATE quotamelder_qt_options Qt6::Test ${T_LIBS})
     # Qt 6.8's QTRY_* macros narrow their timeout to int on the test's own lines, where GCC
     # reports it. A source's options come after the inherited -Wconversion; a target's do not.
@@ -64,6 +93,9 @@ function(quotamelder_add_test name)
   endif()
   target_compile_definitions(${name} PRIVATE QM_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
   set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+  if(QM_WINE_FIXTURE)
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED ${QM_WINE_FIXTURE})
+  endif()
 endfunction()
 
 # clang-format over every source of the project.

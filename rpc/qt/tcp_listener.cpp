@@ -1,7 +1,6 @@
 #include "rpc/qt/tcp_listener.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <utility>
 
 #include "rpc/qt/descriptor_limit.h"
@@ -79,7 +78,7 @@ void TcpListener::OnIncoming() {
     // Making room reads a connection, whose call may have ended everything.
     if (!socket_.IsListening()) break;
     if (!room) {
-      Q_EMIT Failed({SocketFailure::Step::Accept, WinsockNumber(EMFILE), "Too many open connections"},
+      Q_EMIT Failed({SocketFailure::Step::Accept, kWinsockTooManySockets, "Too many open connections"},
                     nullptr);
       continue;
     }

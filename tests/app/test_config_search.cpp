@@ -75,5 +75,46 @@ INSTANTIATE_TEST_SUITE_P(
                                 {"/usr/share/quotamelder/", kDefaults}}}),
     [](const testing::TestParamInfo<SearchCase>& info) { return std::string(info.param.name); });
 
+struct WindowsSearchCase {
+  const char* name;
+  WindowsConfigEnvironment env;
+  std::vector<ConfigPlace> places;
+};
+
+void PrintTo(const WindowsSearchCase& c, std::ostream* os) { *os << c.name; }
+
+class WindowsSearch : public testing::TestWithParam<WindowsSearchCase> {};
+
+TEST_P(WindowsSearch, GivesThePlacesInOrder) {
+  EXPECT_EQ(WindowsConfigSearchPlaces(GetParam().env), GetParam().places);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WindowsSearch,
+    testing::Values(
+        WindowsSearchCase{"ProgramFolderMachineAndUser",
+                          {R"(C:\Program Files\Quotamelder)", "", R"(C:\Users\Jürgen\AppData\Roaming)",
+                           R"(C:\ProgramData)"},
+                          {{R"(C:\Program Files\Quotamelder\)", kAlone},
+                           {R"(C:\ProgramData\Quotamelder\)", kAdmin},
+                           {R"(C:\Users\Jürgen\AppData\Roaming\Quotamelder\)", kUser}}},
+        WindowsSearchCase{"OverrideReplacesTheWholeSearch",
+                          {R"(C:\qm)", "D:/Prüfung/", R"(C:\Users\u\AppData\Roaming)", R"(C:\ProgramData)"},
+                          {{R"(D:\Prüfung\)", kAlone}}},
+        WindowsSearchCase{"SlashesDotsAndShares",
+                          {"C:/Tools/qm/./bin/..", "", R"(\\server\profiles\u)", "C:/ProgramData/"},
+                          {{R"(C:\Tools\qm\)", kAlone},
+                           {R"(C:\ProgramData\Quotamelder\)", kAdmin},
+                           {R"(\\server\profiles\u\Quotamelder\)", kUser}}},
+        WindowsSearchCase{
+            "SemicolonListsRelativeAndDriveRelativeSkipped",
+            {R"(C:\qm)", "", "AppData;C:AppData", R"(C:\ProgramData;;D:\Shared;C:\ProgramData\)"},
+            {{R"(C:\qm\)", kAlone},
+             {R"(C:\ProgramData\Quotamelder\)", kAdmin},
+             {R"(D:\Shared\Quotamelder\)", kAdmin}}},
+        WindowsSearchCase{
+            "PosixAbsoluteIsNotAbsoluteHere", {R"(C:\qm)", "", "/home/u", "/etc"}, {{R"(C:\qm\)", kAlone}}}),
+    [](const testing::TestParamInfo<WindowsSearchCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace qm

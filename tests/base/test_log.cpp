@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -118,6 +121,8 @@ TEST_F(LogFile, EnglishStampUsesTheEnglishForms) {
   EXPECT_EQ(Slurp(path_), "03/04/2026 03:06:07 PM x\r\n");
 }
 
+// A mode of the file's own is POSIX's; on Windows the folder's access list passes to it.
+#ifndef _WIN32
 TEST_F(LogFile, NewFileIsPrivateToItsOwner) {
   Log log = MakeLog(false, true);
   log.LogMsg("x");
@@ -125,6 +130,7 @@ TEST_F(LogFile, NewFileIsPrivateToItsOwner) {
   EXPECT_EQ(perms & std::filesystem::perms::all,
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
+#endif
 
 TEST_F(LogFile, FailuresAreSwallowed) {
   Log log(regional_, [this] { return now_; });
@@ -145,6 +151,8 @@ TEST_F(LogFile, WindowLinesBeforeBindingAreDroppedButTheFileGetsThem) {
   EXPECT_TRUE(window_.empty());
 }
 
+// FIFOs are POSIX's.
+#ifndef _WIN32
 TEST_F(LogFile, FifoAtTheLogPathIsSkippedAndNeverBlocks) {
   ASSERT_EQ(::mkfifo(path_.c_str(), 0600), 0);
   Log log = MakeLog(false, true);
@@ -153,6 +161,7 @@ TEST_F(LogFile, FifoAtTheLogPathIsSkippedAndNeverBlocks) {
   for (int i = 0; i < 3; ++i) log.LogMsg(request);
   EXPECT_EQ(std::filesystem::status(path_).type(), std::filesystem::file_type::fifo);
 }
+#endif
 
 TEST_F(LogFile, SizeLimitIsGivenInMebibytes) {
   Log log(regional_, [this] { return now_; });

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
 
 #include "base/text_file.h"
+#include "base/utf8_path.h"
 
 namespace qm {
 namespace {
@@ -36,13 +40,32 @@ TEST_F(TextFileTest, JoinsLinesWithCrLfWhateverTheirEnds) {
 }
 
 TEST_F(TextFileTest, WhatIsNoRegularFileIsMissing) {
-  const std::string fifo = (dir_ / "fifo").string();
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  // The pipe has no writer: opening it would block the test here.
-  for (const std::string& path : {(dir_ / "nope").string(), std::string(), dir_.string(), fifo}) {
+  for (const std::string& path : {(dir_ / "nope").string(), std::string(), dir_.string()}) {
     EXPECT_EQ(ReadTextLines(path).status, TextFileStatus::Missing) << path;
     EXPECT_FALSE(FileExists(path)) << path;
   }
+}
+
+// FIFOs are POSIX's.
+#ifndef _WIN32
+TEST_F(TextFileTest, FifoIsMissingAndNeverOpened) {
+  const std::string fifo = (dir_ / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // The pipe has no writer: opening it would block the test here.
+  EXPECT_EQ(ReadTextLines(fifo).status, TextFileStatus::Missing);
+  EXPECT_FALSE(FileExists(fifo));
+}
+#endif
+
+TEST_F(TextFileTest, PathIsUtf8WhateverTheSystemsCodePage) {
+  const std::string folder = Utf8FromPath(dir_) + "/Prüfung";
+  std::filesystem::create_directories(PathFromUtf8(folder));
+  std::ofstream(PathFromUtf8(folder + "/Jürgen.txt"), std::ios::binary) << "Grüße\n";
+  const TextFile file = ReadTextLines(folder + "/Jürgen.txt");
+  EXPECT_EQ(file.status, TextFileStatus::Ok);
+  EXPECT_EQ(file.text, "Grüße\r\n");
+  EXPECT_TRUE(FileExists(folder + "/Jürgen.txt"));
+  EXPECT_FALSE(FileExists(folder + "/Jurgen.txt"));
 }
 
 TEST_F(TextFileTest, ReadsAtMostTheLimit) {

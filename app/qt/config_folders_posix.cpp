@@ -1,7 +1,7 @@
-#include "app/qt/config_folders.h"
-
 #include <QCoreApplication>
 #include <QSysInfo>
+
+#include "app/qt/config_folders.h"
 
 namespace qm {
 

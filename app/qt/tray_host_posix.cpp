@@ -1,5 +1,3 @@
-#include "app/qt/tray_host.h"
-
 #include <xcb/xcb.h>
 
 #include <QByteArray>
@@ -11,6 +9,8 @@
 #include <QGuiApplication>
 #include <cstdlib>
 #include <memory>
+
+#include "app/qt/tray_host.h"
 
 namespace qm {
 

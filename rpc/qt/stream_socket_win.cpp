@@ -1,0 +1,101 @@
+// An accepted stream socket on Windows Sockets 2, non-blocking since its accept.
+#include <winsock2.h>
+// After the sockets' header, which it needs.
+#include <mstcpip.h>
+
+#include <algorithm>
+#include <climits>
+#include <utility>
+
+#include "rpc/qt/stream_socket.h"
+
+namespace qm {
+
+namespace {
+
+constexpr qintptr kClosed = -1;
+
+SOCKET Native(qintptr descriptor) { return static_cast<SOCKET>(descriptor); }
+
+int Length(std::size_t size) { return static_cast<int>(std::min<std::size_t>(size, INT_MAX)); }
+
+}  // namespace
+
+StreamSocket::StreamSocket(qintptr descriptor, std::string peer)
+    : descriptor_(descriptor), peer_(std::move(peer)) {}
+
+StreamSocket::StreamSocket(StreamSocket&& other) noexcept
+    : descriptor_(std::exchange(other.descriptor_, kClosed)),
+      peer_(std::move(other.peer_)),
+      error_(other.error_) {}
+
+StreamSocket::~StreamSocket() { Close(); }
+
+StreamSocket::Transfer StreamSocket::Receive(char* buffer, std::size_t capacity) {
+  for (;;) {
+    const int got = ::recv(Native(descriptor_), buffer, Length(capacity), 0);
+    if (got > 0) return {Status::Done, static_cast<std::size_t>(got)};
+    if (got == 0) return {Status::EndOfStream, 0};
+    const int error = WSAGetLastError();
+    if (error == WSAEINTR) continue;
+    if (error == WSAEWOULDBLOCK) return {Status::WouldBlock, 0};
+    return Failure();
+  }
+}
+
+StreamSocket::Transfer StreamSocket::Send(std::string_view bytes) {
+  for (;;) {
+    const int sent = ::send(Native(descriptor_), bytes.data(), Length(bytes.size()), 0);
+    if (sent >= 0) return {Status::Done, static_cast<std::size_t>(sent)};
+    const int error = WSAGetLastError();
+    if (error == WSAEINTR) continue;
+    if (error == WSAEWOULDBLOCK) return {Status::WouldBlock, 0};
+    return Failure();
+  }
+}
+
+StreamSocket::Delivery StreamSocket::SentDelivery() {
+  const SOCKET socket = Native(descriptor_);
+  int pending = 0;
+  int pendingSize = sizeof pending;
+  if (::getsockopt(socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&pending), &pendingSize) != 0) {
+    error_ = WSAGetLastError();
+    return Delivery::Lost;
+  }
+  if (pending != 0) {
+    error_ = pending;
+    return Delivery::Lost;
+  }
+  // The connection's state and what is sent but not acknowledged (Windows 10 1703 and later).
+  DWORD version = 0;
+  TCP_INFO_v0 info{};
+  DWORD size = 0;
+  if (WSAIoctl(socket, SIO_TCP_INFO, &version, sizeof version, &info, sizeof info, &size, nullptr, nullptr) !=
+      0) {
+    // A system that cannot tell: the reply was taken whole, the peer is not known to be gone.
+    return Delivery::Delivered;
+  }
+  // A peer that had closed answers the reply with a reset.
+  if (info.State == TCPSTATE_CLOSED) {
+    error_ = WSAECONNRESET;
+    return Delivery::Lost;
+  }
+  return info.BytesInFlight == 0 ? Delivery::Delivered : Delivery::Pending;
+}
+
+void StreamSocket::ShutdownWrite() { ::shutdown(Native(descriptor_), SD_SEND); }
+
+void StreamSocket::Close() {
+  if (descriptor_ == kClosed) return;
+  ::closesocket(Native(std::exchange(descriptor_, kClosed)));
+}
+
+// Windows reports a reset seen while sending as an aborted connection.
+bool StreamSocket::PeerReset() const { return error_ == WSAECONNRESET || error_ == WSAECONNABORTED; }
+
+StreamSocket::Transfer StreamSocket::Failure() {
+  error_ = WSAGetLastError();
+  return {Status::Failed, 0};
+}
+
+}  // namespace qm
