@@ -41,11 +41,14 @@ class Sandbox:
         shutil.copy(deb, os.path.join(self.folder, "upper", "qm-debs"))
         return "/qm-debs/" + os.path.basename(deb)
 
-    def run(self, script, stdin=b"", env=None, check=True):
+    def run(self, script, stdin=b"", env=None, check=True, terminal=False):
+        """Runs script in the sandbox; with terminal, on a terminal of its own that stdin is typed
+        into (debconf's teletype front end needs one since Debian 13)."""
         f = self.folder
+        shell = 'script -qec "$0" /dev/null' if terminal else '/bin/sh -ec "$0"'
         enter = (f"mount -t overlay overlay -o lowerdir=/,upperdir={f}/upper,workdir={f}/work {f}/root && "
-                 f"mount --bind /dev {f}/root/dev && mount --bind /proc {f}/root/proc && "
-                 f'exec chroot {f}/root /bin/sh -ec "$0"')
+                 f"mount --rbind /dev {f}/root/dev && mount --bind /proc {f}/root/proc && "
+                 f"exec chroot {f}/root {shell}")
         environment = {"PATH": "/usr/sbin:/usr/bin:/sbin:/bin", "HOME": "/root", "LC_ALL": "C.UTF-8",
                        **(env or {})}
         done = subprocess.run(["unshare", "--mount", "--fork", "sh", "-c", enter, script], input=stdin,
@@ -62,9 +65,9 @@ class Sandbox:
         self.run("debconf-set-selections", stdin=(f"quotamelder quotamelder/clientip string {clientip}\n"
                                                   f"quotamelder quotamelder/port string {port}\n").encode())
 
-    def install(self, deb, env=None):
-        """dpkg -i without a terminal, as an unattended upgrade runs it; returns the output."""
-        return self.run(f"dpkg --refuse-confold -i {deb} </dev/null", env=env or UNATTENDED)[1]
+    def install(self, deb, env=None, terminal=False):
+        """dpkg -i with nothing to read, as an unattended upgrade runs it; returns the output."""
+        return self.run(f"dpkg --refuse-confold -i {deb} </dev/null", env=env or UNATTENDED, terminal=terminal)[1]
 
     def check_config(self):
         """The installed program's report for a user without files of his own."""
@@ -120,7 +123,7 @@ class Package(unittest.TestCase):
     def test_preseeded_install_edit_and_unattended_upgrade_keep_the_administrators_file(self):
         self.box.preseed("10.0.0.5", "7700")
         # A front end that would ask on the terminal: the preseeded answers leave it nothing to ask.
-        out = self.box.install(self.new, env={"DEBIAN_FRONTEND": "teletype"})
+        out = self.box.install(self.new, env={"DEBIAN_FRONTEND": "teletype"}, terminal=True)
         self.assertNotIn(QUESTION, out)
         admin = self.box.read(ADMIN_FILE)
         self.assertIn("\n[Programm]\nClientIP=10.0.0.5\nPort=7700\n", admin)
@@ -144,12 +147,13 @@ class Package(unittest.TestCase):
         # Kept in a central place, the file is a link there: the answers are written through it.
         self.box.run(f"echo 'XPos=5' >>{ADMIN_FILE} && mkdir -p /srv && mv {ADMIN_FILE} /srv/qm.ini && "
                      f"ln -s /srv/qm.ini {ADMIN_FILE}")
-        # The teletype front end reads the answers from standard input, one line each.
-        self.box.run("dpkg-reconfigure -fteletype quotamelder", stdin=b"10.0.0.7\n7700\n")
+        # The teletype front end reads the answers from its terminal, one line each.
+        self.box.run("dpkg-reconfigure -fteletype quotamelder", stdin=b"10.0.0.7\n7700\n", terminal=True)
         self.assertIn("\n[Programm]\nClientIP=10.0.0.7\nPort=7700\nXPos=5\n", self.box.read("/srv/qm.ini"))
         self.box.run(f"test -L {ADMIN_FILE}")
         # An answer that is no address is asked again; an empty one leaves the key out.
-        _, out = self.box.run("dpkg-reconfigure -fteletype quotamelder", stdin=b"10.0.0.300\n10.0.0.8\n\n")
+        _, out = self.box.run("dpkg-reconfigure -fteletype quotamelder", stdin=b"10.0.0.300\n10.0.0.8\n\n",
+                              terminal=True)
         self.assertIn("Invalid answer: 10.0.0.300", out)
         self.assertIn("ClientIP=10.0.0.8\nXPos=5\n", self.box.read(ADMIN_FILE))
         self.box.run("dpkg --purge quotamelder")
@@ -162,7 +166,8 @@ class Package(unittest.TestCase):
         self.box.run(f"sed -i 's/^ClientIP=.*/ClientIP=10.0.0.8/' {ADMIN_FILE}")
         edited = self.box.read(ADMIN_FILE)
         # The edited file answers the new questions: even a front end that could ask has nothing to ask.
-        self.assertNotIn(QUESTION, self.box.install(self.new, env={"DEBIAN_FRONTEND": "teletype"}))
+        out = self.box.install(self.new, env={"DEBIAN_FRONTEND": "teletype"}, terminal=True)
+        self.assertNotIn(QUESTION, out)
         self.assertEqual(self.box.read(ADMIN_FILE), edited)
         self.assertEqual(setting(self.box.check_config(), "ClientIP"), ("10.0.0.8", ADMIN_FILE))
         # Later upgrades, whose defaults change, leave it alone too.
