@@ -102,12 +102,19 @@ Received ReadUntilClosed(const PeerSocket& socket, std::chrono::milliseconds tim
   return received;
 }
 
-std::string CallNop(std::uint16_t port, std::chrono::milliseconds timeout) {
+NopCall MakeNopCall(std::uint16_t port, std::chrono::milliseconds timeout) {
+  NopCall call;
   const PeerSocket socket = Connect(port, {}, timeout);
-  if (!socket.Valid()) return {};
+  call.connected = socket.Valid();
+  if (!call.connected) return call;
   const std::string body = NopBody();
-  if (!SendAll(socket, PrintServerHeader(port, body.size())) || !SendAll(socket, body)) return {};
-  return ReadUntilClosed(socket, timeout).bytes;
+  call.sent = SendAll(socket, PrintServerHeader(port, body.size())) && SendAll(socket, body);
+  if (call.sent) call.reply = ReadUntilClosed(socket, timeout).bytes;
+  return call;
+}
+
+std::string CallNop(std::uint16_t port, std::chrono::milliseconds timeout) {
+  return MakeNopCall(port, timeout).reply;
 }
 
 }  // namespace qm::soak

@@ -54,8 +54,15 @@ struct Received {
 // Everything until the peer closes, or until the time is up.
 Received ReadUntilClosed(const PeerSocket& socket, std::chrono::milliseconds timeout);
 
-// One "nop" exactly as the print server sends it (header and body in two sends);
-// returns the reply, empty when there was none.
+struct NopCall {
+  bool connected = false;
+  // The whole request went out: the program had not closed the connection before it.
+  bool sent = false;
+  std::string reply;  // empty when there was none
+};
+// One "nop" exactly as the print server sends it (header and body in two sends).
+NopCall MakeNopCall(std::uint16_t port, std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+// Its reply, empty when there was none.
 std::string CallNop(std::uint16_t port, std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
 
 }  // namespace qm::soak

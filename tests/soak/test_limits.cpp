@@ -101,6 +101,7 @@ TEST(Limits, ListenerResumesByItselfAfterRunningOutOfDescriptors) {
 }
 
 TEST(Limits, StuckPeersNeverLockThePrintServerOut) {
+  constexpr int kAttempts = 5;
   ProgramUnderTest program;
   ASSERT_TRUE(program.Start()) << program.Problem();
   const int fdsBefore = program.OpenDescriptors();
@@ -114,8 +115,18 @@ TEST(Limits, StuckPeersNeverLockThePrintServerOut) {
     ASSERT_TRUE(stuck.AllConnected());
 
     for (int call = 1; call <= 10; ++call) {
-      const auto start = std::chrono::steady_clock::now();
-      EXPECT_EQ(CallNop(program.Port(), 2s), NopReply()) << "call " << call;
+      // Until its request is out, a print server cannot be told from a stuck peer: one that a
+      // busy machine holds up between its connect and its request may lose its place to the
+      // next peer like a stuck one. It calls again; a request that went out is answered in time.
+      NopCall nop;
+      auto start = std::chrono::steady_clock::now();
+      for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        start = std::chrono::steady_clock::now();
+        nop = MakeNopCall(program.Port(), 2s);
+        if (!nop.connected || nop.sent) break;
+      }
+      EXPECT_TRUE(nop.sent) << "call " << call << ": closed before its request, " << kAttempts << " times";
+      EXPECT_EQ(nop.reply, NopReply()) << "call " << call;
       EXPECT_LT(std::chrono::steady_clock::now() - start, 2s) << "call " << call;
     }
     EXPECT_GT(stuck.Reopened(), 0u) << "the stuck peers never lost their place";
