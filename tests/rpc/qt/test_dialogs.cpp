@@ -17,6 +17,8 @@ namespace qm::test {
 namespace {
 
 constexpr int kLimitMs = 10000;
+// For a reply of many megabytes, which a busy machine (or a sanitizer build) takes long to carry.
+constexpr int kLongLimitMs = 60000;
 const std::string kText =
     "Ihr Druckauftrag umfasst 5 Seiten und wird 1,50 Guthabeneinheiten kosten. Zur Zeit verfügen Sie über "
     "7,25 "
@@ -187,13 +189,16 @@ class TestDialogs : public QObject {
   }
 
   void replyLargerThanTheSocketTakesAtOnceArrivesWhole() {
-    DispatcherFixture bench;
+    // The fixture's short limit on taking a reply is no measure here: it would cut the reply off.
+    DispatcherFixture bench{std::chrono::milliseconds(kLongLimitMs)};
     QVERIFY(bench.listening);
     // Far beyond what the kernel takes in one send: the rest must follow as the peer reads.
     const std::string typed(24 * 1024 * 1024, 'x');
     bench.dialogs.Script(ScriptedDialogs::Typing({{"note", typed}}));
-    PrintServerCall call(bench.port, AskDatasBody({"Notiz:"}, {"note"}, {""}));
-    QTRY_VERIFY_WITH_TIMEOUT(call.Done(), kLimitMs);
+    CallOptions options;
+    options.replyTimeout = std::chrono::milliseconds(kLongLimitMs);
+    PrintServerCall call(bench.port, AskDatasBody({"Notiz:"}, {"note"}, {""}), options);
+    QTRY_VERIFY_WITH_TIMEOUT(call.Done(), kLongLimitMs);
     const std::string body =
         "<?xml version=\"1.0\"?> <methodResponse><params> <param> <value> <struct>"
         "<member> <name>isValid</name> <value><boolean>1</boolean></value></member> "
