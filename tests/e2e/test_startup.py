@@ -79,6 +79,11 @@ class StartAndStop(unittest.TestCase):
         display = harness.Display(self)
         program = Quotamelder(self, env=dict(display.env, QT_QPA_PLATFORM="xcb"))
         program.wait_answering()
+        # Start-up done with the screen first: its timer has set the tray icon, the tray shows
+        # it. Else the program may still be talking to the X server when it stops, and waits
+        # there before it has even read the call.
+        program.wait_log("Konfig-Datei ")
+        display.wait_tray_light("gelb")
         # An X server that answers nothing holds the GUI thread in its first round trip.
         display.server.send_signal(signal.SIGSTOP)
         self.addCleanup(display.server.send_signal, signal.SIGCONT)
