@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <chrono>
 #include <cstdio>
 
 #include "app/command_line.h"
@@ -13,12 +14,20 @@
 #include "app/qt/termination_signals.h"
 #include "base/log.h"
 #include "base/regional.h"
+#include "base/teardown_limit.h"
 #include "quota/qt/show_about.h"
 #include "rpc/qt/descriptor_limit.h"
 #include "ui/masked_text_accessibility.h"
 #include "ui/qt_user_dialogs.h"
 #include "ui/u_ask.h"
 #include "ui/u_debug.h"
+
+namespace {
+
+// Far beyond what the toolkit's teardown takes, even on a busy machine.
+constexpr std::chrono::seconds kTeardownLimit{5};
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
   switch (const qm::CommandLine line = qm::ParseCommandLine(argc, argv); line.action) {
@@ -71,6 +80,8 @@ int main(int argc, char* argv[]) {
                  stderr);
       return 1;
   }
+  // Destroyed once every object below is gone: it bounds the toolkit's teardown that follows.
+  qm::TeardownLimit teardown(kTeardownLimit);
   // The program lives in the tray: a closed message box must not end it.
   QApplication::setQuitOnLastWindowClosed(false);
   // Task bars and window switchers show it for every window of the program.
@@ -93,5 +104,5 @@ int main(int argc, char* argv[]) {
   mainForm.FormCreate(dialogs, debugForm);
   instance.OnShowRequested([&mainForm] { mainForm.ShowQuotaMessage(); });
   mainForm.FormShow();
-  return QApplication::exec();
+  return teardown.Ending(QApplication::exec());
 }
