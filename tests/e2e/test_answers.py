@@ -64,6 +64,8 @@ class Answers(unittest.TestCase):
     def test_a_dialog_destroyed_from_outside_ends_its_call_like_its_close_box(self):
         display, program = on_screen(self)
         confirmation_call = program.call_later("showDialog", job_text("5,00", "1,00"), "1")
+        # Behind it in the queue: each call has a thread of its own, which could overtake.
+        program.wait_log_count("Befehl erkannt: showDialog", 1)
         ask_call = program.call_later("askDatas", entries=[("Benutzer:", "username", "vorbelegt")])
         confirmation = display.window(BOX, program.pid)
         display.xdotool("windowclose", confirmation)
