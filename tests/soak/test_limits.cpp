@@ -5,7 +5,12 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -60,8 +65,40 @@ TEST(Limits, FiveHundredConnectionsHeldAtOnceThenReleasedLeaveTheProgramServing)
   EXPECT_EQ(program.Stop(), 0) << program.Output();
 }
 
+// The undefined-behaviour sanitizer looks at an object's type through a pipe of its own: with
+// every descriptor taken it finds none and reports each virtual call as one on a broken object.
+// The programs started while this lives do without that one check; a build without the
+// sanitizer ignores the variable.
+class NoTypeCheckWithoutDescriptors {
+ public:
+  NoTypeCheckWithoutDescriptors() {
+    std::ofstream(file_) << "vptr:*\n";
+    const char* options = std::getenv("UBSAN_OPTIONS");
+    if (options != nullptr) saved_ = options;
+    const std::string joined =
+        saved_ ? *saved_ + ":suppressions=" + file_.string() : "suppressions=" + file_.string();
+    setenv("UBSAN_OPTIONS", joined.c_str(), 1);
+  }
+  ~NoTypeCheckWithoutDescriptors() {
+    if (saved_) {
+      setenv("UBSAN_OPTIONS", saved_->c_str(), 1);
+    } else {
+      unsetenv("UBSAN_OPTIONS");
+    }
+    std::filesystem::remove(file_);
+  }
+  NoTypeCheckWithoutDescriptors(const NoTypeCheckWithoutDescriptors&) = delete;
+  NoTypeCheckWithoutDescriptors& operator=(const NoTypeCheckWithoutDescriptors&) = delete;
+
+ private:
+  std::filesystem::path file_ =
+      std::filesystem::temp_directory_path() / ("qm-ubsan-" + std::to_string(getpid()) + ".supp");
+  std::optional<std::string> saved_;
+};
+
 TEST(Limits, ListenerResumesByItselfAfterRunningOutOfDescriptors) {
   constexpr int kLimit = 64;
+  const NoTypeCheckWithoutDescriptors withoutTypeCheck;
   ProgramUnderTest program;
   ASSERT_TRUE(program.Start()) << program.Problem();
   // The start-up timer's lines first: nothing of the start is left to run out of descriptors
