@@ -293,6 +293,11 @@ class Display:
             raise AssertionError(f'{len(found)} windows "{name}" open at once')
         return found[0]
 
+    def wait_focus(self, window):
+        """Waits until window has the keyboard: a box the program puts in front takes it a moment
+        after it shows, and keys meant for another window before then would go to the box."""
+        wait_for(f"window {window} to take the focus", lambda: self.xdotool("getwindowfocus") == [window])
+
     def wait_gone(self, window, pid):
         wait_for(f"window {window} to close", lambda: window not in self.visible(pid))
 

@@ -26,7 +26,9 @@ def open_input_box(display, program):
     debug = display.debug_window(program.pid)
     display.xdotool("windowraise", debug)  # out from under the boxes, which stand in front
     display.click(debug, 488 + 76, 352 + 12)
-    return display.window(INPUT_BOX, program.pid)
+    box = display.window(INPUT_BOX, program.pid)
+    display.wait_focus(box)
+    return box
 
 
 class Answers(unittest.TestCase):

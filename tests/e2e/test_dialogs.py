@@ -125,6 +125,7 @@ class Dialogs(unittest.TestCase):
         display.choose_from_menu(display.open_tray_menu(program.pid), 0)
         about = wait_for("the about box", lambda: [box for box in display.windows(BOX, program.pid)
                                                    if box != confirmation])[0]
+        display.wait_focus(about)
         # The print server gets its answer at once, though the about box is still open.
         display.press(confirmation, "Return")
         self.assertEqual(pending.result(), "OK")
