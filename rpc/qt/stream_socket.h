@@ -47,6 +47,8 @@ class StreamSocket {
   [[nodiscard]] bool PeerReset() const;
 
  private:
+  static constexpr qintptr kClosed = -1;
+
   Transfer Failure();
 
   qintptr descriptor_;

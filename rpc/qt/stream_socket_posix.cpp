@@ -12,22 +12,6 @@
 
 namespace qm {
 
-namespace {
-
-constexpr qintptr kClosed = -1;
-
-}  // namespace
-
-StreamSocket::StreamSocket(qintptr descriptor, std::string peer)
-    : descriptor_(descriptor), peer_(std::move(peer)) {}
-
-StreamSocket::StreamSocket(StreamSocket&& other) noexcept
-    : descriptor_(std::exchange(other.descriptor_, kClosed)),
-      peer_(std::move(other.peer_)),
-      error_(other.error_) {}
-
-StreamSocket::~StreamSocket() { Close(); }
-
 StreamSocket::Transfer StreamSocket::Receive(char* buffer, std::size_t capacity) {
   for (;;) {
     const ssize_t got = ::recv(static_cast<int>(descriptor_), buffer, capacity, MSG_DONTWAIT);

@@ -13,23 +13,11 @@ namespace qm {
 
 namespace {
 
-constexpr qintptr kClosed = -1;
-
 SOCKET Native(qintptr descriptor) { return static_cast<SOCKET>(descriptor); }
 
 int Length(std::size_t size) { return static_cast<int>(std::min<std::size_t>(size, INT_MAX)); }
 
 }  // namespace
-
-StreamSocket::StreamSocket(qintptr descriptor, std::string peer)
-    : descriptor_(descriptor), peer_(std::move(peer)) {}
-
-StreamSocket::StreamSocket(StreamSocket&& other) noexcept
-    : descriptor_(std::exchange(other.descriptor_, kClosed)),
-      peer_(std::move(other.peer_)),
-      error_(other.error_) {}
-
-StreamSocket::~StreamSocket() { Close(); }
 
 StreamSocket::Transfer StreamSocket::Receive(char* buffer, std::size_t capacity) {
   for (;;) {
