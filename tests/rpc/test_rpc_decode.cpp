@@ -1,6 +1,7 @@
 // Decoding of the four methods, the askDatas pairing, and the cut loop behind it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
