@@ -49,9 +49,11 @@ class ScreenReader(unittest.TestCase):
         pending, form, user, password = self.ask(program, "")
         self.assertEqual((user.get_name(), password.get_name()), (LONG_PROMPT, PASSWORD_PROMPT))
         # Read in the order the keyboard takes: the entries from the top, then OK.
-        roles = [child.get_role_name() for child in self.reader.descendants(self.reader.window(program.pid, ASK))
-                 if child.get_role_name() in ("text", "password text", "push button")]
-        self.assertEqual(roles, ["text", "password text", "push button"])
+        role = self.reader.Atspi.Role
+        order = [role.TEXT, role.PASSWORD_TEXT, role.PUSH_BUTTON]
+        roles = [child.get_role() for child in self.reader.descendants(self.reader.window(program.pid, ASK))
+                 if child.get_role() in order]
+        self.assertEqual(roles, order)
         self.display.click_ok(form)
         self.assertEqual(pending.result(), {"isValid": True, "username": "jmueller", "password": ""})
 
