@@ -33,8 +33,8 @@ class WindowGoneFilter : public QAbstractNativeEventFilter {
     for (const QPointer<QWidget>& window : watched_) {
       if (!window || !window->isVisible() || window->internalWinId() != destroyed->window) continue;
       // After the notice has been handled: closing unmaps, which needs Qt's own view first.
-      QMetaObject::invokeMethod(
-          window, [window] { Lost(window); }, Qt::QueuedConnection);
+      const auto lost = [window] { Lost(window); };
+      QMetaObject::invokeMethod(window, lost, Qt::QueuedConnection);
     }
     return false;
   }

@@ -356,7 +356,8 @@ INSTANTIATE_TEST_SUITE_P(
                     }},
         ProblemCase{"FileStillToBeMade", false, false,
                     [](const fs::path& dir) {
-                      return std::pair{(dir / "q.log").string(), std::string()};
+                      const fs::path log = dir / "q.log";  // not made here: the log file makes it
+                      return std::pair{log.string(), std::string()};
                     }},
         ProblemCase{"MissingFolder", false, false,
                     [](const fs::path& dir) {

@@ -89,7 +89,7 @@ TEST_F(LogFileTest, TwoWritersOfOneFileRotateItOnceAndLoseNothing) {
 
 TEST_F(LogFileTest, MovedFileIsFollowedAndAMissingLineEndIsOwed) {
   LogFile file = Quiet(std::chrono::milliseconds(0));
-  { std::ofstream(At(), std::ios::binary) << "fremd ohne Zeilenende"; }
+  std::ofstream(At(), std::ios::binary) << "fremd ohne Zeilenende";  // the temporary closes it here
   file.Configure(path_, 0);
   ASSERT_TRUE(file.Append("eins\r\n"));
   EXPECT_EQ(Slurp(At()), "fremd ohne Zeilenende\r\neins\r\n");
