@@ -123,7 +123,7 @@ class Dispatcher : public QObject {
   bool dialogOpen_ = false;
   bool nextQueued_ = false;
   bool shutDown_ = false;
-  std::chrono::system_clock::time_point lastCall_{};
+  std::chrono::system_clock::time_point lastCall_;  // the epoch until the first call
   std::string lastMethod_;
 };
 
