@@ -12,6 +12,7 @@
 
 #include "base/log.h"
 #include "base/regional.h"
+#include "tests/support/file_contents.h"
 
 namespace qm {
 namespace {
@@ -27,12 +28,7 @@ std::tm At(int year, int month, int day, int hour, int minute, int second) {
   return t;
 }
 
-std::string Slurp(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test::Slurp;
 
 class LogFile : public ::testing::Test {
  protected:

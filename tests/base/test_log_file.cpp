@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "base/log_file.h"
+#include "tests/support/file_contents.h"
 
 namespace qm {
 namespace {
@@ -27,26 +28,14 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// A line of exactly size bytes, CR LF included.
-std::string Line(char c, std::size_t size) { return std::string(size - 2, c) + "\r\n"; }
+using test::Line;
+using test::Slurp;
 
 class LogFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    for (char& c : name) {
-      if (c == '/') c = '_';
-    }
-    dir_ = fs::temp_directory_path() / ("qm_log_file_" + std::to_string(::getpid()) + "_" + name);
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = test::FreshTestFolder("qm_log_file_" + std::to_string(::getpid()) + "_",
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
     path_ = dir_ / "q.log";
   }
   void TearDown() override { fs::remove_all(dir_); }

@@ -12,31 +12,21 @@
 
 #include "base/log_file.h"
 #include "base/utf8_path.h"
+#include "tests/support/file_contents.h"
 
 namespace qm {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// A line of exactly size bytes, CR LF included.
-std::string Line(char c, std::size_t size) { return std::string(size - 2, c) + "\r\n"; }
+using test::Line;
+using test::Slurp;
 
 class LogFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    for (char& c : name) {
-      if (c == '/') c = '_';
-    }
-    dir_ = fs::temp_directory_path() / ("qm_log_file_" + name);
-    fs::remove_all(dir_);
+    dir_ = test::FreshTestFolder("qm_log_file_",
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir_ / "Prüfung Jürgen");
     path_ = Utf8FromPath(dir_ / "Prüfung Jürgen" / "Drucker.log");
   }

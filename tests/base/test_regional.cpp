@@ -1,9 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "base/regional.h"
 
 namespace qm {
 namespace {
+
+// 5 January 2026, hh:07:09.
+std::tm FifthOfJanuary(int hour) {
+  std::tm t{};
+  t.tm_year = 2026 - 1900;
+  t.tm_mon = 0;
+  t.tm_mday = 5;
+  t.tm_hour = hour;
+  t.tm_min = 7;
+  t.tm_sec = 9;
+  return t;
+}
 
 struct FormatCase {
   const char* name;
@@ -15,14 +29,7 @@ struct FormatCase {
 class FormatDateTimeTest : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(FormatDateTimeTest, FormatsLikeTheLocalePattern) {
-  std::tm t{};
-  t.tm_year = 2026 - 1900;
-  t.tm_mon = 0;
-  t.tm_mday = 5;
-  t.tm_hour = GetParam().hour;
-  t.tm_min = 7;
-  t.tm_sec = 9;
-  EXPECT_EQ(FormatDateTime(GetParam().pattern, t), GetParam().expected);
+  EXPECT_EQ(FormatDateTime(GetParam().pattern, FifthOfJanuary(GetParam().hour)), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -51,14 +58,8 @@ class WindowsPictureTest : public ::testing::TestWithParam<PictureCase> {};
 
 // The Windows locale's pictures, as the region settings write them, give the same text.
 TEST_P(WindowsPictureTest, FormatsLikeWindows) {
-  std::tm t{};
-  t.tm_year = 2026 - 1900;
-  t.tm_mon = 0;
-  t.tm_mday = 5;
-  t.tm_hour = GetParam().hour;
-  t.tm_min = 7;
-  t.tm_sec = 9;
-  EXPECT_EQ(FormatDateTime(PatternFromWindowsPicture(GetParam().picture), t), GetParam().expected);
+  EXPECT_EQ(FormatDateTime(PatternFromWindowsPicture(GetParam().picture), FifthOfJanuary(GetParam().hour)),
+            GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
