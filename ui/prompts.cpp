@@ -4,8 +4,8 @@
 #include <QInputDialog>
 #include <utility>
 
-#include "quota/qt/message_box.h"
-#include "quota/qt/show_in_front.h"
+#include "ui/message_box.h"
+#include "ui/show_in_front.h"
 #include "ui/window_gone.h"
 
 namespace qm {

@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "base/log.h"
-#include "quota/qt/show_in_front.h"
 #include "ui/screen_place.h"
+#include "ui/show_in_front.h"
 
 namespace qm {
 

@@ -14,9 +14,9 @@
 #include "base/text.h"
 #include "base/text_file.h"
 #include "base/version.h"
-#include "quota/qt/message_box.h"
 #include "ui/colors.h"
 #include "ui/debug_texts.h"
+#include "ui/message_box.h"
 #include "ui/screen_place.h"
 #include "ui/skip_taskbar.h"
 

@@ -15,10 +15,10 @@
 #include "base/log.h"
 #include "base/regional.h"
 #include "base/teardown_limit.h"
-#include "quota/qt/show_about.h"
 #include "rpc/qt/descriptor_limit.h"
 #include "ui/masked_text_accessibility.h"
 #include "ui/qt_user_dialogs.h"
+#include "ui/show_about.h"
 #include "ui/u_ask.h"
 #include "ui/u_debug.h"
 

@@ -7,9 +7,9 @@
 #include <QDateTime>
 #include <QVBoxLayout>
 
-#include "quota/qt/message_box.h"
 #include "rpc/qt/dispatcher.h"
 #include "ui/colors.h"
+#include "ui/message_box.h"
 #include "ui/screen_place.h"
 #include "ui/u_debug.h"
 #include "ui/u_desktop.h"

@@ -4,8 +4,8 @@
 
 #include "app/qt/main_form.h"
 #include "app/qt/tray_host.h"
-#include "quota/qt/show_about.h"
 #include "rpc/qt/dispatcher.h"
+#include "ui/show_about.h"
 #include "ui/tray_pictures.h"
 #include "ui/u_debug.h"
 #include "ui/u_desktop.h"

@@ -7,11 +7,11 @@
 
 #include "base/log.h"
 #include "base/regional.h"
-#include "quota/qt/message_box.h"
-#include "quota/qt/show_about.h"
 #include "rpc/ask_entry.h"
 #include "tests/ui/modal_probe.h"
+#include "ui/message_box.h"
 #include "ui/qt_user_dialogs.h"
+#include "ui/show_about.h"
 #include "ui/u_ask.h"
 
 using namespace qm;

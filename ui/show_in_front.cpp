@@ -1,4 +1,4 @@
-#include "quota/qt/show_in_front.h"
+#include "ui/show_in_front.h"
 
 #include <QDialog>
 #include <QTimer>

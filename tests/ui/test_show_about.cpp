@@ -4,8 +4,8 @@
 #include <QtTest>
 
 #include "base/version.h"
-#include "quota/qt/show_about.h"
 #include "tests/ui/modal_probe.h"
+#include "ui/show_about.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "quota/qt/scrolling_message.h"
+#include "ui/scrolling_message.h"
 
 #include <QCursor>
 #include <QGridLayout>

@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "quota/qt/scrolling_message.h"
+#include "ui/scrolling_message.h"
 
 using qm::WithShortLines;
 

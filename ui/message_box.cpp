@@ -1,4 +1,4 @@
-#include "quota/qt/message_box.h"
+#include "ui/message_box.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "quota/qt/scrolling_message.h"
-#include "quota/qt/show_in_front.h"
+#include "ui/scrolling_message.h"
+#include "ui/show_in_front.h"
 
 namespace qm {
 

@@ -1,7 +1,7 @@
-#include "quota/qt/show_about.h"
+#include "ui/show_about.h"
 
 #include "quota/about_text.h"
-#include "quota/qt/message_box.h"
+#include "ui/message_box.h"
 
 namespace qm {
 
