@@ -7,7 +7,7 @@
 #include <QDateTime>
 #include <QVBoxLayout>
 
-#include "rpc/qt/dispatcher.h"
+#include "app/qt/dispatcher.h"
 #include "ui/colors.h"
 #include "ui/message_box.h"
 #include "ui/screen_place.h"

@@ -7,12 +7,12 @@
 
 #include "app/configuration.h"
 #include "app/qt/config_folders.h"
+#include "app/qt/dispatcher.h"
 #include "app/qt/main_form.h"
 #include "app/qt/tray_host.h"
 #include "base/private_folder.h"
 #include "quota/balance_file.h"
 #include "quota/desktop_place.h"
-#include "rpc/qt/dispatcher.h"
 #include "rpc/user_dialogs.h"
 #include "ui/tray_pictures.h"
 #include "ui/u_debug.h"

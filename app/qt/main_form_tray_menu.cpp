@@ -2,9 +2,9 @@
 // menu's handlers, and the tray that appears after start.
 #include <QMetaObject>
 
+#include "app/qt/dispatcher.h"
 #include "app/qt/main_form.h"
 #include "app/qt/tray_host.h"
-#include "rpc/qt/dispatcher.h"
 #include "ui/show_about.h"
 #include "ui/tray_pictures.h"
 #include "ui/u_debug.h"

@@ -8,13 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "app/qt/dispatcher.h"
+#include "app/qt/dispatcher_host.h"
 #include "base/local_address.h"
 #include "base/log.h"
 #include "base/regional.h"
 #include "base/settings.h"
 #include "quota/quota_tracker.h"
-#include "rpc/dispatcher_host.h"
-#include "rpc/qt/dispatcher.h"
 #include "tests/support/print_server_client.h"
 #include "tests/support/qt/scripted_dialogs.h"
 

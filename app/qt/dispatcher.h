@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
+#include "app/qt/dispatcher_host.h"
 #include "base/local_address.h"
 #include "base/settings.h"
 #include "quota/quota_tracker.h"
-#include "rpc/dispatcher_host.h"
 #include "rpc/qt/peer_owner.h"
 #include "rpc/qt/stream_socket.h"
 #include "rpc/refused_peer_log.h"

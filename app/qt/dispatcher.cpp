@@ -1,4 +1,4 @@
-#include "rpc/qt/dispatcher.h"
+#include "app/qt/dispatcher.h"
 
 #include <algorithm>
 #include <optional>
