@@ -12,11 +12,11 @@
 
 #include "app/program_status.h"
 #include "app/qt/dispatcher_host.h"
-#include "app/qt/tray_lights.h"
 #include "base/local_address.h"
 #include "base/local_ip.h"
 #include "base/settings.h"
 #include "quota/quota_tracker.h"
+#include "ui/tray_lights.h"
 
 namespace qm {
 

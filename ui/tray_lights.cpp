@@ -1,4 +1,4 @@
-#include "app/qt/tray_lights.h"
+#include "ui/tray_lights.h"
 
 #include <QApplication>
 #include <QDateTime>
