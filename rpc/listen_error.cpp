@@ -4,7 +4,6 @@ namespace qm {
 
 namespace {
 
-constexpr const char* kPortLost = "Drucküberwachung ist ausgefallen - bitte neu anmelden!";
 constexpr int kAddressInUse = 10048;
 constexpr int kAccessDenied = 10013;
 
@@ -28,19 +27,11 @@ std::string SocketFailure::Text() const {
   return std::string(StepName(step)) + ": [" + std::to_string(number) + "] " + message;
 }
 
-std::string ListenErrorBoxText(const SocketFailure& failure, int port) {
-  if (failure.step != SocketFailure::Step::Listen) return {};
-  const std::string portText = "Der Port " + std::to_string(port);
-  std::string reason;
-  if (failure.number == kAddressInUse) {
-    reason = portText + " wird schon von einem anderen Programm benutzt.";
-  } else if (failure.number == kAccessDenied) {
-    reason = portText + " liegt unter 1024 und darf nur mit Administratorrechten geöffnet werden. " +
-             "Bitte in quotamelder.ini einen Port ab 1024 eintragen.";
-  } else {
-    return {};
-  }
-  return reason + "\r\n\r\n" + failure.Text() + "\r\n\r\n" + kPortLost;
+std::optional<ListenError> ListenErrorToShow(const SocketFailure& failure) {
+  if (failure.step != SocketFailure::Step::Listen) return std::nullopt;
+  if (failure.number == kAddressInUse) return ListenError::PortInUse;
+  if (failure.number == kAccessDenied) return ListenError::PortNeedsAdmin;
+  return std::nullopt;
 }
 
 }  // namespace qm

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace qm {
@@ -18,9 +19,14 @@ struct SocketFailure {
   [[nodiscard]] std::string Text() const;
 };
 
-// The message box for a failure, or the empty text when it needs none: only a listen that
-// failed because another program holds the port (10048), or because a normal user may not
-// open one below 1024 (10013), leaves the workstation without print monitoring.
-std::string ListenErrorBoxText(const SocketFailure& failure, int port);
+// Why the listen failed, where that leaves the workstation without print monitoring.
+enum class ListenError {
+  PortInUse,       // another program holds the port (10048)
+  PortNeedsAdmin,  // a normal user may not open one below 1024 (10013)
+};
+
+// The failure's reason when the user must be told in the listen-error box; nothing when the
+// log line is enough (any other step or number).
+std::optional<ListenError> ListenErrorToShow(const SocketFailure& failure);
 
 }  // namespace qm

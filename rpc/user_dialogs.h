@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "rpc/ask_entry.h"
+#include "rpc/listen_error.h"
 
 namespace qm {
 
@@ -24,6 +25,9 @@ class UserDialogs {
   virtual void BringToFront() = 0;
   // A plain box with one OK button that nothing waits for; several may stand at once.
   virtual void Inform(const std::string& text) = 0;
+  // The listen-error box, a box like Inform's: the port is lost for this reason; failure as the
+  // log shows it.
+  virtual void ShowListenError(ListenError error, int port, const SocketFailure& failure) = 0;
   // The print server's plain message box with one OK button.
   virtual void ShowMessage(const std::string& text, Closed closed) = 0;
   // The confirmation dialog: Yes and Cancel, and Yes to all when offered. Its close box answers Cancel.

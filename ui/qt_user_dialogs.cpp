@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include "ui/message_box.h"
@@ -11,6 +12,21 @@
 #include "ui/window_gone.h"
 
 namespace qm {
+
+namespace {
+
+std::string ListenErrorBoxText(ListenError error, int port, const SocketFailure& failure) {
+  const std::string portText = "Der Port " + std::to_string(port);
+  const std::string reason =
+      error == ListenError::PortInUse
+          ? portText + " wird schon von einem anderen Programm benutzt."
+          : portText + " liegt unter 1024 und darf nur mit Administratorrechten geöffnet werden. " +
+                "Bitte in quotamelder.ini einen Port ab 1024 eintragen.";
+  return reason + "\r\n\r\n" + failure.Text() +
+         "\r\n\r\nDrucküberwachung ist ausgefallen - bitte neu anmelden!";
+}
+
+}  // namespace
 
 QtUserDialogs::QtUserDialogs(TAskForm& askForm, QWidget* mainWindow)
     : AskForm(askForm), mainWindow_(mainWindow) {}
@@ -46,6 +62,10 @@ void QtUserDialogs::Inform(const std::string& text) {
   QMessageBox& box = NewBox();
   SetUpPlainMessage(box, text);
   ShowInFront(box);
+}
+
+void QtUserDialogs::ShowListenError(ListenError error, int port, const SocketFailure& failure) {
+  Inform(ListenErrorBoxText(error, port, failure));
 }
 
 void QtUserDialogs::ShowMessage(const std::string& text, Closed closed) {

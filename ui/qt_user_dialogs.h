@@ -27,6 +27,7 @@ class QtUserDialogs : public UserDialogs {
 
   void BringToFront() override;
   void Inform(const std::string& text) override;
+  void ShowListenError(ListenError error, int port, const SocketFailure& failure) override;
   void ShowMessage(const std::string& text, Closed closed) override;
   void Confirm(const std::string& text, bool offerYesToAll, Answered answered) override;
   void AskDatas(std::vector<AskEntry> entries, Typed typed) override;

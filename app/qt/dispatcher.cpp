@@ -176,8 +176,7 @@ void Dispatcher::LTCPComponent1Error(const SocketFailure& failure, Connection*) 
   if (settings_.DebugOrLog) {
     LogLine("TCP-Fehler (" + ownAddress_.Text() + "): " + failure.Text() + std::string(kCrLf));
   }
-  const std::string box = ListenErrorBoxText(failure, Port());
-  if (!box.empty()) dialogs_.Inform(box);
+  if (const auto error = ListenErrorToShow(failure)) dialogs_.ShowListenError(*error, Port(), failure);
 }
 
 void Dispatcher::LTCPComponent1Disconnect(Connection* connection) {

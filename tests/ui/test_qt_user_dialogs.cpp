@@ -18,6 +18,8 @@ using namespace qm;
 using Answer = UserDialogs::Answer;
 
 Q_DECLARE_METATYPE(UserDialogs::Answer)
+Q_DECLARE_METATYPE(qm::ListenError)
+Q_DECLARE_METATYPE(qm::SocketFailure)
 
 namespace {
 
@@ -64,6 +66,48 @@ class TestQtUserDialogs : public QObject {
     QCOMPARE(title, QStringLiteral("Quotamelder"));
     QCOMPARE(text, QStringLiteral("Zeile <b>1</b>\nZeile 2"));
     QCOMPARE(format, Qt::PlainText);
+    QCOMPARE(buttons, 1);
+  }
+
+  void listenErrorBoxSaysWhyThePortIsLost_data() {
+    QTest::addColumn<ListenError>("error");
+    QTest::addColumn<SocketFailure>("failure");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("text");
+    const QString lost = QStringLiteral("Drucküberwachung ist ausgefallen - bitte neu anmelden!");
+    QTest::newRow("in use") << ListenError::PortInUse
+                            << SocketFailure{SocketFailure::Step::Listen, 10048, "Address in use"} << 7654
+                            << QStringLiteral(
+                                   "Der Port 7654 wird schon von einem anderen Programm benutzt.\n\n"
+                                   "listen: [10048] Address in use\n\n") +
+                                   lost;
+    QTest::newRow("below 1024") << ListenError::PortNeedsAdmin
+                                << SocketFailure{SocketFailure::Step::Listen, 10013, "Permission denied"}
+                                << 80
+                                << QStringLiteral(
+                                       "Der Port 80 liegt unter 1024 und darf nur mit "
+                                       "Administratorrechten geöffnet werden. Bitte in "
+                                       "quotamelder.ini einen Port ab 1024 eintragen.\n\n"
+                                       "listen: [10013] Permission denied\n\n") +
+                                       lost;
+  }
+  void listenErrorBoxSaysWhyThePortIsLost() {
+    QFETCH(ListenError, error);
+    QFETCH(SocketFailure, failure);
+    QFETCH(int, port);
+    QtUserDialogs dialogs(askForm);
+    QString title, text;
+    int buttons = 0;
+    test::OnNextWindow<QMessageBox>([&](QMessageBox& box) {
+      title = box.windowTitle();
+      text = box.text();
+      buttons = static_cast<int>(box.buttons().size());
+      box.button(QMessageBox::Ok)->click();
+    });
+    dialogs.ShowListenError(error, port, failure);
+    QTRY_VERIFY(!text.isEmpty());
+    QCOMPARE(title, QStringLiteral("Quotamelder"));
+    QTEST(text, "text");
     QCOMPARE(buttons, 1);
   }
 

@@ -209,11 +209,12 @@ class TestListener : public QObject {
     QVERIFY(errorText.ends_with("\r\n"));
     errorText.resize(errorText.size() - 2);
     QVERIFY(bench.dialogs.shown.empty());
-    QCOMPARE(bench.dialogs.informed.size(), std::size_t{1});
-    QCOMPARE(bench.dialogs.informed[0], "Der Port " + std::to_string(holder.serverPort()) +
-                                            " wird schon von einem anderen Programm benutzt.\r\n\r\n" +
-                                            errorText +
-                                            "\r\n\r\nDrucküberwachung ist ausgefallen - bitte neu anmelden!");
+    QVERIFY(bench.dialogs.informed.empty());
+    QCOMPARE(bench.dialogs.listenErrors.size(), std::size_t{1});
+    const auto& box = bench.dialogs.listenErrors[0];
+    QCOMPARE(box.error, ListenError::PortInUse);
+    QCOMPARE(box.port, int{holder.serverPort()});
+    QCOMPARE(box.failure, errorText);
   }
 };
 

@@ -25,6 +25,11 @@ class ScriptedDialogs : public UserDialogs {
     // askDatas: variable name -> the value the user types.
     std::map<std::string, std::string> typed;
   };
+  struct ListenErrorShown {
+    ListenError error;
+    int port;
+    std::string failure;  // as the log shows it
+  };
   struct Shown {
     std::string kind;  // "message", "confirm" or "ask"
     std::string text;  // the message, or the labels joined by '|'
@@ -49,6 +54,9 @@ class ScriptedDialogs : public UserDialogs {
 
   void BringToFront() override { ++bringToFront; }
   void Inform(const std::string& text) override { informed.push_back(text); }
+  void ShowListenError(ListenError error, int port, const SocketFailure& failure) override {
+    listenErrors.push_back({error, port, failure.Text()});
+  }
   void ShowMessage(const std::string& text, Closed closed) override;
   void Confirm(const std::string& text, bool offerYesToAll, Answered answered) override;
   void AskDatas(std::vector<AskEntry> entries, Typed typed) override;
@@ -56,6 +64,7 @@ class ScriptedDialogs : public UserDialogs {
 
   std::vector<Shown> shown;
   std::vector<std::string> informed;
+  std::vector<ListenErrorShown> listenErrors;
   int bringToFront = 0;
   int mostOpenAtOnce = 0;
   // Faults of the run itself: a dialog without a step, a condition that never came true.
