@@ -5,7 +5,9 @@
 #include <fstream>
 #include <system_error>
 
+#include "base/private_folder.h"
 #include "base/text_file.h"
+#include "base/utf8_path.h"
 
 namespace qm {
 
@@ -13,8 +15,6 @@ namespace {
 
 // Far more than the one line the file holds; a larger file is no place of ours.
 constexpr std::size_t kMaxFileBytes = 64;
-
-bool Absolute(std::string_view path) { return path.starts_with('/'); }
 
 std::string_view SkipBlanks(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
@@ -32,16 +32,10 @@ std::optional<std::int32_t> TakeNumber(std::string_view& text) {
 
 }  // namespace
 
-std::string DesktopPlaceFile(std::string_view stateHome, std::string_view home) {
-  std::filesystem::path folder;
-  if (Absolute(stateHome)) {
-    folder = stateHome;
-  } else if (Absolute(home)) {
-    folder = std::filesystem::path(home) / ".local" / "state";
-  } else {
-    return {};
-  }
-  return (folder / "quotamelder" / "desktop-place").lexically_normal().string();
+std::string DesktopPlaceFile(const UserFolders& folders) {
+  const std::string folder = StateFolder(folders);
+  if (folder.empty()) return {};
+  return Utf8FromPath(PathFromUtf8(folder + "/desktop-place").lexically_normal());
 }
 
 std::optional<DesktopPlace> ParseDesktopPlace(std::string_view text) {
@@ -70,24 +64,26 @@ std::optional<DesktopPlace> ReadDesktopPlace(const std::string& path) {
 }
 
 bool WriteDesktopPlace(const std::string& path, DesktopPlace place) {
-  if (path.empty()) return false;
-  std::error_code ec;
-  const std::filesystem::path target(path);
-  std::filesystem::create_directories(target.parent_path(), ec);
-  if (ec) return false;
-  // The user's state is the user's own (the XDG rules ask for 0700 folders).
-  std::filesystem::permissions(target.parent_path(), std::filesystem::perms::owner_all,
-                               std::filesystem::perm_options::replace, ec);
-  const std::filesystem::path written = target.string() + ".new";
+  // UTF-8 inside, the system's own form only here: a profile folder named "Jürgen" works.
+  const std::filesystem::path target = PathFromUtf8(path);
+  if (target.empty()) return false;
+  // The state folder is the user's own, made as the log's is (the XDG rules ask for 0700).
+  // One that is no private folder (a link of the user's) still takes the place; with no
+  // folder at all the write below fails.
+  MakePrivateFolder(Utf8FromPath(target.parent_path()));
+  std::filesystem::path written = target;
+  written += ".new";
   {
     std::ofstream out(written, std::ios::binary | std::ios::trunc);
     out << DesktopPlaceText(place);
     out.close();
     if (!out) {
+      std::error_code ec;
       std::filesystem::remove(written, ec);
       return false;
     }
   }
+  std::error_code ec;
   std::filesystem::rename(written, target, ec);
   if (!ec) return true;
   std::filesystem::remove(written, ec);

@@ -5,19 +5,22 @@
 #include <string>
 #include <string_view>
 
+#include "base/log_path.h"
+
 namespace qm {
 
 // Where the user dragged the desktop info window: its top left corner, in the screen's
-// coordinates. Kept across sessions in the user's state folder as one line "LEFT TOP".
+// coordinates. Kept across sessions in the program's state folder as one line "LEFT TOP".
 struct DesktopPlace {
   std::int32_t Left = 0;
   std::int32_t Top = 0;
   friend bool operator==(const DesktopPlace&, const DesktopPlace&) = default;
 };
 
-// The file that keeps the place: quotamelder/desktop-place in XDG_STATE_HOME, by default
-// HOME/.local/state. Empty when neither is an absolute path, as the XDG rules ignore others.
-std::string DesktopPlaceFile(std::string_view stateHome, std::string_view home);
+// The file that keeps the place: desktop-place in the state folder that the log uses too
+// (StateFolder: XDG_STATE_HOME/quotamelder on Linux, %LOCALAPPDATA%\quotamelder on Windows),
+// with the system's separators. Empty when there is no state folder.
+std::string DesktopPlaceFile(const UserFolders& folders);
 
 // The place the text holds: two decimal integers and nothing else but blanks and one line
 // end. Nothing for any other text.

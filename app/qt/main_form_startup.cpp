@@ -11,6 +11,7 @@
 #include "app/qt/main_form.h"
 #include "app/qt/tray_host.h"
 #include "base/private_folder.h"
+#include "base/utf8_path.h"
 #include "quota/balance_file.h"
 #include "quota/desktop_place.h"
 #include "rpc/user_dialogs.h"
@@ -51,9 +52,8 @@ void TMainForm1::FormCreate(UserDialogs& dialogs, TDebugForm& debugForm) {
 }
 
 void TMainForm1::KeepDesktopPlace() {
-  // Where the user dragged the desktop window last, and from now on, in the user's state folder.
-  const std::string file = DesktopPlaceFile(qEnvironmentVariable("XDG_STATE_HOME").toStdString(),
-                                            qEnvironmentVariable("HOME").toStdString());
+  // Where the user dragged the desktop window last, and from now on, in the program's state folder.
+  const std::string file = DesktopPlaceFile(UserFoldersFromEnvironment());
   DForm->SetUserPlace(ReadDesktopPlace(file));
   connect(DForm.get(), &TDForm::placeChosen, this, [this, file](DesktopPlace place) {
     if (!WriteDesktopPlace(file, place) && settings_.DebugOrLog) {
@@ -72,7 +72,7 @@ void TMainForm1::ReadConfigurationStep() {
   // The state folder is the program's own: made when a log file is to go there.
   const std::string stateFolder = StateFolder(user);
   if (!stateFolder.empty() && settings_.logDateiPfad.starts_with(stateFolder + "/")) {
-    MakePrivateFolder(std::filesystem::path(settings_.logDateiPfad).parent_path().string());
+    MakePrivateFolder(Utf8FromPath(PathFromUtf8(settings_.logDateiPfad).parent_path()));
   }
   log_.Configure(settings_.Debug != 0, settings_.logDateiPfad, settings_.logDateiMaxMB);
   quota_.BWarning = settings_.BWarning;

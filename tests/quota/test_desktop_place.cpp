@@ -7,6 +7,8 @@
 #include <ostream>
 #include <string>
 
+#include "base/private_folder.h"
+#include "base/utf8_path.h"
 #include "quota/desktop_place.h"
 
 namespace qm {
@@ -41,12 +43,30 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"NulByte", std::string("1 2\0", 4), std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(DesktopPlaceFile, InTheStateFolderAsTheXdgRulesSay) {
-  EXPECT_EQ(DesktopPlaceFile("/run/state", "/home/jm"), "/run/state/quotamelder/desktop-place");
-  EXPECT_EQ(DesktopPlaceFile("", "/home/jm"), "/home/jm/.local/state/quotamelder/desktop-place");
-  EXPECT_EQ(DesktopPlaceFile("relativ", "/home/jm/"), "/home/jm/.local/state/quotamelder/desktop-place");
-  EXPECT_EQ(DesktopPlaceFile("", "relativ"), "");
-  EXPECT_EQ(DesktopPlaceFile("", ""), "");
+// A user's profile folder on Windows, where drive paths are absolute; elsewhere it is none.
+const UserFolders kWindowsUser{"C:\\Users\\J\xC3\xBCrgen", "C:\\Users\\J\xC3\xBCrgen\\AppData\\Local"};
+#ifdef _WIN32
+const std::string kWindowsUserPlace = "C:\\Users\\J\xC3\xBCrgen\\AppData\\Local\\quotamelder\\desktop-place";
+#else
+const std::string kWindowsUserPlace;
+#endif
+
+// The same file, whichever separators name it.
+::testing::AssertionResult SameFile(const std::string& got, const std::string& expected) {
+  if (PathFromUtf8(got) == PathFromUtf8(expected)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << got << " is not " << expected;
+}
+
+TEST(DesktopPlaceFile, InTheStateFolderOfTheLog) {
+  EXPECT_TRUE(SameFile(DesktopPlaceFile({"/home/jm", "/run/state"}), "/run/state/quotamelder/desktop-place"));
+  EXPECT_TRUE(
+      SameFile(DesktopPlaceFile({"/home/jm", ""}), "/home/jm/.local/state/quotamelder/desktop-place"));
+  EXPECT_TRUE(SameFile(DesktopPlaceFile({"/home/jm/", "relativ"}),
+                       "/home/jm/.local/state/quotamelder/desktop-place"));
+  EXPECT_EQ(DesktopPlaceFile({"relativ", ""}), "");
+  EXPECT_EQ(DesktopPlaceFile({"", ""}), "");
+  // Named with the system's own separators, as the log line that names it shows it.
+  EXPECT_EQ(DesktopPlaceFile(kWindowsUser), kWindowsUserPlace);
 }
 
 class DesktopPlaceStore : public ::testing::Test {
@@ -62,15 +82,18 @@ class DesktopPlaceStore : public ::testing::Test {
 };
 
 TEST_F(DesktopPlaceStore, WrittenPlaceIsReadBackAndReplacedWhole) {
-  const std::string path = (dir_ / "state" / "quotamelder" / "desktop-place").string();
+  // Below a folder with an umlaut, as a profile folder "Jürgen" is.
+  const std::string folder = Utf8FromPath(dir_) + "/J\xC3\xBCrgen/quotamelder";
+  const std::string path = folder + "/desktop-place";
   EXPECT_EQ(ReadDesktopPlace(path), std::nullopt);
   ASSERT_TRUE(WriteDesktopPlace(path, {1718, 40}));
   EXPECT_EQ(ReadDesktopPlace(path), (DesktopPlace{1718, 40}));
   ASSERT_TRUE(WriteDesktopPlace(path, {-5, 7}));
   EXPECT_EQ(ReadDesktopPlace(path), (DesktopPlace{-5, 7}));
-  EXPECT_FALSE(std::filesystem::exists(path + ".new"));
-  const auto perms = std::filesystem::status(std::filesystem::path(path).parent_path()).permissions();
-  EXPECT_EQ(perms & std::filesystem::perms::all, std::filesystem::perms::owner_all);
+  EXPECT_TRUE(std::filesystem::is_regular_file(PathFromUtf8(path)));
+  EXPECT_FALSE(std::filesystem::exists(PathFromUtf8(path + ".new")));
+  // The user's own, as the system makes a folder private: mode 0700, or the profile's access list.
+  EXPECT_EQ(PrivateFolderProblem(folder), "");
 }
 
 TEST_F(DesktopPlaceStore, WhatIsNoPlaceOfOursIsIgnoredAndAFailedWriteKeepsTheOld) {
