@@ -161,7 +161,12 @@ void TAskForm::LayOutLines() {
 
 void TAskForm::ReturnIn(int i) {
   if (i >= linesBuilt_) {
-    accept();
+    // Closing frees this very edit, which Qt still uses once its Return signal is back: the
+    // dialog closes when the key is handled, and once, however often Return came.
+    const auto acceptOnce = [this] {
+      if (linesShown_) accept();
+    };
+    QMetaObject::invokeMethod(this, acceptOnce, Qt::QueuedConnection);
     return;
   }
   // As Tab would: the next entry, its value selected, scrolled into view.

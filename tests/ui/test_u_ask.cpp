@@ -272,6 +272,8 @@ class TestAskForm : public QObject {
     std::vector<AskEntry> entries = Fill(call, {{"A", "a", ""}, {"B", "b", "vor"}, {"C", "c", ""}});
     bool stayedOpen = false;
     test::OnNextWindow<TAskForm>([&stayedOpen](TAskForm& shown) {
+      // Keys come to the active window, as a user's do; Windows activates it a moment after it shows.
+      QVERIFY(QTest::qWaitForWindowActive(&shown));
       QTest::keyClick(&shown, Qt::Key_Escape);
       // A closed dialog has freed its lines; stop before touching them.
       if (!shown.isVisible()) return;
@@ -286,7 +288,10 @@ class TestAskForm : public QObject {
       QApplication::processEvents();
       stayedOpen = shown.isVisible();
       QTest::keyClicks(shown.EditCtrl[3], QStringLiteral("z"));
+      const QPointer<QLineEdit> last = shown.EditCtrl[3];
       QTest::keyClick(shown.EditCtrl[3], Qt::Key_Return);
+      // Qt still uses the edit once its Return is handled: closing frees it only afterwards.
+      QVERIFY(last);
     });
     entries = ShowAndAwait(form, entries);
     QVERIFY(stayedOpen);
