@@ -402,6 +402,14 @@ TEST_P(CheckWarnings, NameEveryValueThatFellBackOrIsIgnored) {
   EXPECT_EQ(ReadWith(GetParam().ini).warnings, GetParam().warnings);
 }
 
+// What the log's check says of a path that is no UTF-8. To Linux a name is bytes, and the folder
+// of this one is missing; Windows names files in UTF-16, which such a text has no way into.
+#ifdef _WIN32
+const std::string kLatin1LogProblem = "the path is no UTF-8 text";
+#else
+const std::string kLatin1LogProblem = "the folder /home/sch\\xFCler does not exist";
+#endif
+
 INSTANTIATE_TEST_SUITE_P(
     Table, CheckWarnings,
     testing::Values(
@@ -470,8 +478,7 @@ INSTANTIATE_TEST_SUITE_P(
             "e.txt\n",
             {"line 2: [Programm] logDatei=/home/sch\\xFCler/q.log is no UTF-8: the file seems saved in "
              "another encoding (as Latin-1 it reads /home/sch\xC3\xBCler/q.log); save it as UTF-8",
-             "line 2: [Programm] logDatei: /home/sch\\xFCler/q.log is not written: the folder "
-             "/home/sch\\xFCler does not exist",
+             "line 2: [Programm] logDatei: /home/sch\\xFCler/q.log is not written: " + kLatin1LogProblem,
              "line 3: [Programm] Balance Datei=/nonexistent/gr\\xF6\\xDFe.txt is no UTF-8: the file seems "
              "saved in another encoding (as Latin-1 it reads /nonexistent/gr\xC3\xB6\xC3\x9F"
              "e.txt); save "

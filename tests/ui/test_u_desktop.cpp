@@ -27,6 +27,12 @@ class TestDesktopWindow : public QObject {
   }
 
  private Q_SLOTS:
+  void initTestCase() {
+    // The designed 192 x 18 lines hold the texts in a desktop's usual small font. The platforms'
+    // defaults differ (Wine's offscreen one is wider), so the tests of the designed size name one.
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 8));
+  }
+
   void init() {
     settings = Settings{};
     settings.XPos = -10;
