@@ -22,7 +22,6 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/wine-test.in ${CMAKE_BINARY_DIR}/wine-t
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-test)
 set(QM_WINE_FIXTURE wine_prefix)
 # Test programs with cases that still fail under Wine 8 (a burst of connections accepted only
-# in part, a reset not seen while a dialog waits, window sizes and colours of the offscreen
-# platform there): tools/build-windows runs them and shows their result, but they do not
-# decide it until they pass.
-set(QM_WINE_OPEN test_listener test_dialogs test_u_desktop test_u_ask test_settings test_desktop_place)
+# in part, a reset not seen while a dialog waits): tools/build-windows runs them and shows
+# their result, but they do not decide it until they pass.
+set(QM_WINE_OPEN test_listener test_dialogs)
