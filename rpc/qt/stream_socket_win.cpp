@@ -17,13 +17,25 @@ SOCKET Native(qintptr descriptor) { return static_cast<SOCKET>(descriptor); }
 
 int Length(std::size_t size) { return static_cast<int>(std::min<std::size_t>(size, INT_MAX)); }
 
+// The system has seen the connection reset (or fail otherwise), whatever a read reported.
+bool ResetSeen(SOCKET socket) {
+  WSAPOLLFD state{socket, POLLRDNORM, 0};
+  return WSAPoll(&state, 1, 0) == 1 && (state.revents & POLLERR) != 0;
+}
+
 }  // namespace
 
 StreamSocket::Transfer StreamSocket::Receive(char* buffer, std::size_t capacity) {
   for (;;) {
     const int got = ::recv(Native(descriptor_), buffer, Length(capacity), 0);
     if (got > 0) return {Status::Done, static_cast<std::size_t>(got)};
-    if (got == 0) return {Status::EndOfStream, 0};
+    if (got == 0) {
+      // Some stacks end the stream of a reset connection as if the peer had closed it; a
+      // reset must not pass for a peer that only shut its sending side and awaits the reply.
+      if (!ResetSeen(Native(descriptor_))) return {Status::EndOfStream, 0};
+      error_ = WSAECONNRESET;
+      return {Status::Failed, 0};
+    }
     const int error = WSAGetLastError();
     if (error == WSAEINTR) continue;
     if (error == WSAEWOULDBLOCK) return {Status::WouldBlock, 0};
@@ -60,8 +72,11 @@ StreamSocket::Delivery StreamSocket::SentDelivery() {
   DWORD size = 0;
   if (WSAIoctl(socket, SIO_TCP_INFO, &version, sizeof version, &info, sizeof info, &size, nullptr, nullptr) !=
       0) {
-    // A system that cannot tell: the reply was taken whole, the peer is not known to be gone.
-    return Delivery::Delivered;
+    // A system that cannot tell what is acknowledged: the reply was taken whole, and only a
+    // reset it has seen (a peer that had closed answers the reply with one) means it is lost.
+    if (!ResetSeen(socket)) return Delivery::Delivered;
+    error_ = WSAECONNRESET;
+    return Delivery::Lost;
   }
   // A peer that had closed answers the reply with a reset.
   if (info.State == TCPSTATE_CLOSED) {
