@@ -55,8 +55,9 @@ void PrintServerCall::Run(std::uint16_t port) {
       break;
     }
   }
-  if (!options_.afterRequest.empty()) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // Told, not timed: the bytes must come after the request has been read, however long that takes.
+  if (!options_.afterRequest.empty() &&
+      WaitFor([this] { return sendAfterRequest_.load(); }, options_.replyTimeout)) {
     socket.SendAll(options_.afterRequest);
   }
   if (options_.halfClose) socket.ShutdownWrite();

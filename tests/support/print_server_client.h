@@ -27,7 +27,7 @@ struct CallOptions {
   std::chrono::milliseconds replyTimeout{10000};
   // After the request, shut down the sending side and only read (a half-close).
   bool halfClose = false;
-  // Sent a little after the request, while the answer is awaited.
+  // Sent once SendAfterRequest() is called, while the answer is awaited.
   std::string afterRequest;
 };
 
@@ -60,6 +60,8 @@ class PrintServerCall {
   bool Done() const { return done_.load(); }
   // Everything is sent, afterRequest included.
   bool Sent() const { return sent_.load(); }
+  // The workstation has taken the request: afterRequest may follow.
+  void SendAfterRequest() { sendAfterRequest_.store(true); }
   std::size_t BytesReceived() const { return received_.load(); }
   // The peer gives up: closes its side while still waiting for the answer.
   void HangUp() { hangUp_.store(true); }
@@ -80,6 +82,7 @@ class PrintServerCall {
   Reply reply_;
   std::atomic<bool> done_{false};
   std::atomic<bool> sent_{false};
+  std::atomic<bool> sendAfterRequest_{false};
   std::atomic<bool> hangUp_{false};
   std::atomic<bool> reset_{false};
   std::atomic<std::size_t> received_{0};

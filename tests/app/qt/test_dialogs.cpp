@@ -317,6 +317,8 @@ class TestDialogs : public QObject {
     QElapsedTimer sinceSent;
     int receivedLines = 0;
     bench.dialogs.Script(ScriptedDialogs::Held(UserDialogs::Answer::Yes, [&] {
+      // Its dialog is open: the call is decoded, and what follows comes after it.
+      call->SendAfterRequest();
       if (!sinceSent.isValid()) receivedLines = bench.CountStartingWith("Received: ");
       if (!sinceSent.isValid() && call->Sent()) sinceSent.start();
       return sinceSent.isValid() && sinceSent.elapsed() > 300;
