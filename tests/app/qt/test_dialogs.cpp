@@ -9,6 +9,7 @@
 #include "rpc/qt/tcp_listener.h"
 #include "tests/support/print_server_client.h"
 #include "tests/support/qt/dispatcher_fixture.h"
+#include "tests/support/under_wine.h"
 #include "tests/support/xmlrpc_bodies.h"
 
 Q_DECLARE_METATYPE(qm::UserDialogs::Answer)
@@ -357,6 +358,9 @@ class TestDialogs : public QObject {
     QFETCH(int, leaves);
     QFETCH(UserDialogs::Answer, answer);
     QFETCH(bool, answered);
+    if (leaves == 2 && UnderWine()) {
+      QSKIP("Wine's TCP table has no row, so no owner, for a half-closed loopback socket");
+    }
     DispatcherFixture bench;
     QVERIFY(bench.listening);
     bench.settings.AlleErlauben = 1;

@@ -8,6 +8,7 @@
 #include "rpc/qt/tcp_listener.h"
 #include "tests/support/print_server_client.h"
 #include "tests/support/qt/dispatcher_fixture.h"
+#include "tests/support/under_wine.h"
 #include "tests/support/xmlrpc_bodies.h"
 
 Q_DECLARE_METATYPE(qm::test::Framing)
@@ -17,6 +18,9 @@ namespace qm::test {
 namespace {
 
 constexpr int kLimitMs = 10000;
+// Why a case with silent peers cannot run under Wine.
+constexpr const char* kWineNamesNoSilentPeer =
+    "Wine's TCP table names no owner for a loopback socket its program has not sent on";
 
 const std::string kNopReply = NopReply();
 
@@ -143,6 +147,24 @@ class TestListener : public QObject {
     QVERIFY(bench.host.events.empty());
   }
 
+  void aBurstBeyondOneBatchIsTakenWhole() {
+    DispatcherFixture bench;
+    QVERIFY(bench.listening);
+    // Refused by their address, each is closed as soon as it is taken: none may wait for a
+    // later connect to wake the listener once a batch has ended before the queue did.
+    CallOptions options;
+    options.source = "127.0.0.2";
+    constexpr auto kBurst = static_cast<std::size_t>(2 * TcpListener::kAcceptBatch + 1);
+    std::vector<std::unique_ptr<PrintServerCall>> burst;
+    while (burst.size() < kBurst) {
+      burst.push_back(std::make_unique<PrintServerCall>(bench.port, PrintServerCall::Raw{}, options));
+    }
+    for (const auto& call : burst) {
+      QTRY_VERIFY_WITH_TIMEOUT(call->Done(), kLimitMs);
+      QVERIFY(call->Result().closedByPeer);
+    }
+  }
+
   void idleConnectionIsClosedWithoutReply_data() {
     QTest::addColumn<QByteArray>("header");
     QTest::newRow("a silent peer") << QByteArray();
@@ -151,6 +173,7 @@ class TestListener : public QObject {
   }
   void idleConnectionIsClosedWithoutReply() {
     QFETCH(QByteArray, header);
+    if (header.isEmpty() && UnderWine()) QSKIP(kWineNamesNoSilentPeer);
     constexpr std::chrono::milliseconds kIdle{200};
     DispatcherFixture bench(kIdle);
     QVERIFY(bench.listening);
@@ -166,6 +189,7 @@ class TestListener : public QObject {
   }
 
   void aWaitingConnectionMakesRoomBeyondTheLimit() {
+    if (UnderWine()) QSKIP(kWineNamesNoSilentPeer);
     DispatcherFixture bench(std::chrono::milliseconds(20000));
     QVERIFY(bench.listening);
     // The oldest has sent its header, the next oldest nothing; the rest nothing either.
