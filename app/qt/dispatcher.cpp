@@ -7,6 +7,7 @@
 #include "base/log.h"
 #include "rpc/listen_error.h"
 #include "rpc/qt/connection.h"
+#include "rpc/qt/peer_owner.h"
 #include "rpc/qt/tcp_listener.h"
 #include "rpc/rpc_call.h"
 
@@ -15,9 +16,6 @@ namespace qm {
 namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
-
-// The connection comes from this machine.
-bool IsLoopback(const std::string& address) { return address.starts_with("127."); }
 
 }  // namespace
 
@@ -33,7 +31,10 @@ Dispatcher::Dispatcher(Log& log, Settings& settings, UserDialogs& dialogs, Dispa
       ownAddress_(ownAddress),
       LTCPComponent1(std::make_unique<TcpListener>(
           log, settings, idleLimit,
-          [this](const StreamSocket& socket) { return LTCPComponent1Check(socket); })) {
+          [this](const StreamSocket& socket) { return LTCPComponent1Check(socket); },
+          [this](const StreamSocket& socket, std::optional<std::uint32_t> owner) {
+            return LTCPComponent1CheckOwner(socket, owner);
+          })) {
   refusedCounts_.setSingleShot(true);
   connect(&refusedCounts_, &QTimer::timeout, this, [this] {
     LogRefusedCounts(refusedPeers_.TakeDue(RefusedPeerLog::Clock::now()));
@@ -78,8 +79,11 @@ bool Dispatcher::LTCPComponent1Check(const StreamSocket& socket) {
              settings_.DefClientIP + ") überein. Die Verbindung wird deshalb beendet.";
     });
   }
-  if (!IsLoopback(peerIP)) return true;
-  const std::optional<std::uint32_t> owner = peerOwner_.OwnerOfPeer(socket.Descriptor());
+  return true;
+}
+
+bool Dispatcher::LTCPComponent1CheckOwner(const StreamSocket& socket, std::optional<std::uint32_t> owner) {
+  const std::string& peerIP = socket.PeerAddress();
   const std::uint32_t self = PeerOwner::ThisUser();
   // Root: a print server on this machine.
   if (owner && (*owner == self || *owner == 0)) return true;

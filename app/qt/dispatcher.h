@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +18,6 @@
 #include "base/local_address.h"
 #include "base/settings.h"
 #include "quota/quota_tracker.h"
-#include "rpc/qt/peer_owner.h"
 #include "rpc/qt/stream_socket.h"
 #include "rpc/refused_peer_log.h"
 #include "rpc/user_dialogs.h"
@@ -64,9 +64,11 @@ class Dispatcher : public QObject {
 
   // The accept's check, before a connection exists: true when the peer is served. The peer's
   // address must be ClientIP; one on this machine must also be this user's program (or
-  // root's), as other users of a shared machine are strangers. A refused peer leaves at most
-  // a few lines a minute (see RefusedPeerLog).
+  // root's), as other users of a shared machine are strangers: the listener asks the owner
+  // of its socket (none when unknown) for the second check. A refused peer leaves at most a
+  // few lines a minute (see RefusedPeerLog).
   bool LTCPComponent1Check(const StreamSocket& socket);
+  bool LTCPComponent1CheckOwner(const StreamSocket& socket, std::optional<std::uint32_t> owner);
   // An accepted peer that passed the check.
   void LTCPComponent1Accept(Connection* connection);
   // block: what one read has brought, at the end of connection->Request().
@@ -112,7 +114,6 @@ class Dispatcher : public QObject {
   QuotaTracker& quota_;
   LocalAddress& ownAddress_;
   RefusedPeerLog refusedPeers_;
-  PeerOwner peerOwner_;
   QTimer refusedCounts_;
   // Behind a pointer, so that the dispatcher's includers do not depend on the listener's insides.
   std::unique_ptr<TcpListener> LTCPComponent1;

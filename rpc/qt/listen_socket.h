@@ -6,7 +6,7 @@
 namespace qm {
 
 // The listening socket on every IPv4 address, with its accept call that never waits and
-// gives the peer's address together with the descriptor. One source file per platform.
+// gives the peer's address and port together with the descriptor. One source file per platform.
 class ListenSocket {
  public:
   enum class Status {
@@ -20,6 +20,7 @@ class ListenSocket {
     Status status;
     qintptr descriptor;  // with Done
     std::string peer;    // with Done: the peer's IPv4 address as dotted decimal text
+    quint16 peerPort;    // with Done
   };
 
   ListenSocket() = default;

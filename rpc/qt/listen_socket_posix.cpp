@@ -50,14 +50,14 @@ ListenSocket::Accepted ListenSocket::Accept() {
     if (fd >= 0) {
       char text[INET_ADDRSTRLEN] = {};
       ::inet_ntop(AF_INET, &address.sin_addr, text, sizeof text);
-      return {Status::Done, fd, text};
+      return {Status::Done, fd, text, ntohs(address.sin_port)};
     }
     error_ = errno;
     switch (error_) {
       case EINTR:
         continue;
       case EAGAIN:
-        return {Status::WouldBlock, -1, {}};
+        return {Status::WouldBlock, -1, {}, 0};
       // Network errors of a connection that is already gone, as accept(2) lists them.
       case ECONNABORTED:
       case EPROTO:
@@ -68,14 +68,14 @@ ListenSocket::Accepted ListenSocket::Accept() {
       case EHOSTUNREACH:
       case EOPNOTSUPP:
       case ENETUNREACH:
-        return {Status::PeerGone, -1, {}};
+        return {Status::PeerGone, -1, {}, 0};
       case EMFILE:
       case ENFILE:
       case ENOBUFS:
       case ENOMEM:
-        return {Status::Exhausted, -1, {}};
+        return {Status::Exhausted, -1, {}, 0};
       default:
-        return {Status::Failed, -1, {}};
+        return {Status::Failed, -1, {}, 0};
     }
   }
 }

@@ -76,30 +76,30 @@ ListenSocket::Accepted ListenSocket::Accept() {
       if (!NonBlockingAndPrivate(socket)) {
         error_ = WSAGetLastError();
         ::closesocket(socket);
-        return {Status::Failed, kClosed, {}};
+        return {Status::Failed, kClosed, {}, 0};
       }
       std::array<unsigned char, 4> bytes{};
       std::memcpy(bytes.data(), &address.sin_addr, bytes.size());
-      return {Status::Done, static_cast<qintptr>(socket), DottedDecimal(bytes)};
+      return {Status::Done, static_cast<qintptr>(socket), DottedDecimal(bytes), ntohs(address.sin_port)};
     }
     error_ = WSAGetLastError();
     switch (error_) {
       case WSAEINTR:
         continue;
       case WSAEWOULDBLOCK:
-        return {Status::WouldBlock, kClosed, {}};
+        return {Status::WouldBlock, kClosed, {}, 0};
       // A connection that is already gone.
       case WSAECONNRESET:
       case WSAECONNABORTED:
       case WSAENETUNREACH:
       case WSAEHOSTUNREACH:
       case WSAEHOSTDOWN:
-        return {Status::PeerGone, kClosed, {}};
+        return {Status::PeerGone, kClosed, {}, 0};
       case WSAEMFILE:
       case WSAENOBUFS:
-        return {Status::Exhausted, kClosed, {}};
+        return {Status::Exhausted, kClosed, {}, 0};
       default:
-        return {Status::Failed, kClosed, {}};
+        return {Status::Failed, kClosed, {}, 0};
     }
   }
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "rpc/qt/peer_owner.h"
+#include "rpc/qt/stream_socket.h"
 
 namespace qm {
 
@@ -55,13 +56,8 @@ std::uint32_t RelativeId(PSID sid) {
   return count == 0 ? kOther : static_cast<std::uint32_t>(*GetSidSubAuthority(sid, count - 1));
 }
 
-std::optional<DWORD> PeerProcess(SOCKET socket) {
-  sockaddr_in local{};
-  sockaddr_in remote{};
-  int length = sizeof local;
-  if (getsockname(socket, reinterpret_cast<sockaddr*>(&local), &length) != 0) return std::nullopt;
-  length = sizeof remote;
-  if (getpeername(socket, reinterpret_cast<sockaddr*>(&remote), &length) != 0) return std::nullopt;
+// The system's table of TCP connections with the process of each; empty when it cannot be read.
+std::vector<unsigned char> TcpTable() {
   ULONG size = 0;
   std::vector<unsigned char> table;
   DWORD result = ERROR_INSUFFICIENT_BUFFER;
@@ -71,7 +67,18 @@ std::optional<DWORD> PeerProcess(SOCKET socket) {
     result = GetExtendedTcpTable(table.empty() ? nullptr : table.data(), &size, FALSE, AF_INET,
                                  TCP_TABLE_OWNER_PID_CONNECTIONS, 0);
   }
-  if (result != NO_ERROR) return std::nullopt;
+  if (result != NO_ERROR) table.clear();
+  return table;
+}
+
+std::optional<DWORD> PeerProcess(const std::vector<unsigned char>& table, SOCKET socket) {
+  if (table.empty()) return std::nullopt;
+  sockaddr_in local{};
+  sockaddr_in remote{};
+  int length = sizeof local;
+  if (getsockname(socket, reinterpret_cast<sockaddr*>(&local), &length) != 0) return std::nullopt;
+  length = sizeof remote;
+  if (getpeername(socket, reinterpret_cast<sockaddr*>(&remote), &length) != 0) return std::nullopt;
   const auto* rows = reinterpret_cast<const MIB_TCPTABLE_OWNER_PID*>(table.data());
   // The peer's socket is the one whose own end is our far end, and the other way round.
   for (DWORD i = 0; i < rows->dwNumEntries; ++i) {
@@ -86,21 +93,29 @@ std::optional<DWORD> PeerProcess(SOCKET socket) {
   return std::nullopt;
 }
 
+std::optional<std::uint32_t> OwnerOfProcess(DWORD process, std::vector<unsigned char>& self) {
+  std::vector<unsigned char> peer = UserOfProcess(process);
+  if (peer.empty() || self.empty()) return std::nullopt;
+  if (EqualSid(Sid(peer), Sid(self)) != 0) return PeerOwner::ThisUser();
+  if (IsWellKnownSid(Sid(peer), WinLocalSystemSid) != 0) return kSystem;
+  // Another account: its number, but never one that would pass for us or the system.
+  const std::uint32_t other = RelativeId(Sid(peer));
+  return other == PeerOwner::ThisUser() || other == kSystem ? kOther : other;
+}
+
 }  // namespace
 
 PeerOwner::~PeerOwner() = default;
 
-std::optional<std::uint32_t> PeerOwner::OwnerOfPeer(qintptr descriptor) {
-  const std::optional<DWORD> process = PeerProcess(static_cast<SOCKET>(descriptor));
-  if (!process) return std::nullopt;
-  std::vector<unsigned char> peer = UserOfProcess(*process);
+void PeerOwner::OwnersOfPeers(std::span<const StreamSocket* const> peers,
+                              std::span<std::optional<std::uint32_t>> owners) {
+  // One table and our own user for all of them.
+  const std::vector<unsigned char> table = TcpTable();
   std::vector<unsigned char> self = OwnUser();
-  if (peer.empty() || self.empty()) return std::nullopt;
-  if (EqualSid(Sid(peer), Sid(self)) != 0) return ThisUser();
-  if (IsWellKnownSid(Sid(peer), WinLocalSystemSid) != 0) return kSystem;
-  // Another account: its number, but never one that would pass for us or the system.
-  const std::uint32_t other = RelativeId(Sid(peer));
-  return other == ThisUser() || other == kSystem ? kOther : other;
+  for (std::size_t i = 0; i < peers.size(); ++i) {
+    const std::optional<DWORD> process = PeerProcess(table, static_cast<SOCKET>(peers[i]->Descriptor()));
+    owners[i] = process ? OwnerOfProcess(*process, self) : std::nullopt;
+  }
 }
 
 std::uint32_t PeerOwner::ThisUser() {

@@ -20,8 +20,9 @@ class StreamSocket {
     std::size_t bytes;  // moved by a Done
   };
 
-  // peer: the peer's IPv4 address as dotted decimal text, as the accept gave it.
-  StreamSocket(qintptr descriptor, std::string peer);
+  // peer and peerPort: the peer's IPv4 address as dotted decimal text and its port, as the
+  // accept gave them.
+  StreamSocket(qintptr descriptor, std::string peer, quint16 peerPort);
   StreamSocket(StreamSocket&& other) noexcept;
   StreamSocket& operator=(StreamSocket&&) = delete;
   StreamSocket(const StreamSocket&) = delete;
@@ -30,6 +31,7 @@ class StreamSocket {
 
   [[nodiscard]] qintptr Descriptor() const { return descriptor_; }
   [[nodiscard]] const std::string& PeerAddress() const { return peer_; }
+  [[nodiscard]] quint16 PeerPort() const { return peerPort_; }
 
   // Up to capacity bytes into buffer.
   Transfer Receive(char* buffer, std::size_t capacity);
@@ -40,6 +42,9 @@ class StreamSocket {
   // What was sent still reaches the peer, which then sees the end of the stream.
   void ShutdownWrite();
   void Close();
+  // Moves the socket to the lowest free descriptor number when that is below ceiling; false
+  // when there is none below it.
+  bool MoveBelow(std::size_t ceiling);
 
   // The system's error number of the last failure.
   [[nodiscard]] int Error() const { return error_; }
@@ -53,6 +58,7 @@ class StreamSocket {
 
   qintptr descriptor_;
   std::string peer_;
+  quint16 peerPort_;
   int error_ = 0;
 };
 

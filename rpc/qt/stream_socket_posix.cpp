@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -62,6 +63,17 @@ void StreamSocket::ShutdownWrite() { ::shutdown(static_cast<int>(descriptor_), S
 void StreamSocket::Close() {
   if (descriptor_ == kClosed) return;
   ::close(static_cast<int>(std::exchange(descriptor_, kClosed)));
+}
+
+bool StreamSocket::MoveBelow(std::size_t ceiling) {
+  const int moved = ::fcntl(static_cast<int>(descriptor_), F_DUPFD_CLOEXEC, 0);
+  if (moved < 0) return false;
+  if (static_cast<std::size_t>(moved) >= ceiling) {
+    ::close(moved);
+    return false;
+  }
+  ::close(static_cast<int>(std::exchange(descriptor_, moved)));
+  return true;
 }
 
 bool StreamSocket::PeerReset() const { return error_ == ECONNRESET || error_ == EPIPE; }

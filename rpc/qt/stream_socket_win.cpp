@@ -93,6 +93,9 @@ void StreamSocket::Close() {
   ::closesocket(Native(std::exchange(descriptor_, kClosed)));
 }
 
+// Socket handles are not numbered from the lowest free one up to a limit: no ceiling is reached.
+bool StreamSocket::MoveBelow(std::size_t /*ceiling*/) { return false; }
+
 // Windows reports a reset seen while sending as an aborted connection.
 bool StreamSocket::PeerReset() const { return error_ == WSAECONNRESET || error_ == WSAECONNABORTED; }
 

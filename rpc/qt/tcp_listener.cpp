@@ -1,6 +1,8 @@
 #include "rpc/qt/tcp_listener.h"
 
 #include <algorithm>
+#include <span>
+#include <string>
 #include <utility>
 
 #include "rpc/qt/descriptor_limit.h"
@@ -9,14 +11,29 @@
 
 namespace qm {
 
+namespace {
+
+// The peer is on this machine.
+bool IsLoopback(const std::string& address) { return address.starts_with("127."); }
+
+}  // namespace
+
+static_assert(static_cast<std::size_t>(TcpListener::kAcceptBatch) <= PeerOwner::kMostAtOnce);
+
 TcpListener::TcpListener(Log& log, const Settings& settings, std::chrono::milliseconds idleLimit,
-                         PeerCheck admit, QObject* parent)
-    : QObject(parent), log_(log), settings_(settings), idleLimit_(idleLimit), admit_(std::move(admit)) {
+                         PeerCheck admit, OwnerCheck admitOwner, QObject* parent)
+    : QObject(parent),
+      log_(log),
+      settings_(settings),
+      idleLimit_(idleLimit),
+      admit_(std::move(admit)),
+      admitOwner_(std::move(admitOwner)) {
   rest_.setSingleShot(true);
   rest_.setInterval(kRestAfterExhaustion);
   connect(&rest_, &QTimer::timeout, this, &TcpListener::Resume);
   idleCheck_.setSingleShot(true);
   connect(&idleCheck_, &QTimer::timeout, this, &TcpListener::CloseIdle);
+  batch_.reserve(kAcceptBatch);
 }
 
 TcpListener::~TcpListener() {
@@ -57,40 +74,86 @@ void TcpListener::CloseAll() {
 
 void TcpListener::OnIncoming() {
   accepting_ = true;
-  // A bounded batch: under a connect storm the connections already accepted are served
-  // between two batches, instead of the queue being emptied first.
-  for (int n = 0; n < kAcceptBatch && socket_.IsListening(); ++n) {
-    ListenSocket::Accepted accepted = socket_.Accept();
-    if (accepted.status == ListenSocket::Status::WouldBlock) break;
-    if (accepted.status == ListenSocket::Status::PeerGone) continue;
-    if (accepted.status != ListenSocket::Status::Done) {
-      Rest(accepted.status);
-      break;
-    }
-    acceptFailing_ = false;
-    // A number at the ceiling: the toolkit has taken more descriptors since listening began.
-    const bool full = static_cast<int>(open_.size()) >= maxConnections_ ||
-                      static_cast<std::size_t>(accepted.descriptor) >= descriptorCeiling_;
-    StreamSocket socket(accepted.descriptor, std::move(accepted.peer));
-    // A refused peer is closed right here, before any of its bytes are read.
-    if (!admit_(socket)) continue;
-    const bool room = !full || MakeRoom();
-    // Making room reads a connection, whose call may have ended everything.
-    if (!socket_.IsListening()) break;
-    if (!room) {
-      Q_EMIT Failed({SocketFailure::Step::Accept, kWinsockTooManySockets, "Too many open connections"},
-                    nullptr);
-      continue;
-    }
-    auto* connection = new Connection(std::move(socket), *this, log_, settings_.Tolerant, idleLimit_);
-    connection->place = open_.insert(open_.end(), connection);
-    if (!idleCheck_.isActive()) ScheduleIdleCheck();
-    Q_EMIT Accepted(connection);
-    if (!connection->IsGone()) connection->Start();
+  // A bounded number of accepts: under a connect storm the connections already accepted are
+  // served between two wake-ups, instead of the queue being emptied first. The peers waiting
+  // together are checked together and served, then those that came meanwhile; after a lone
+  // one, the next comes later and wakes us.
+  int accepts = 0;
+  while (accepts < kAcceptBatch && socket_.IsListening()) {
+    const BatchEnd end = AcceptWaiting(accepts);
+    const std::size_t taken = batch_.size();
+    if (taken > 0) CheckAndServe();
+    if (end == BatchEnd::Failed || (end == BatchEnd::NoneWaiting && taken < 2)) break;
   }
   accepting_ = false;
   // Most calls are answered and closed within their accept: deleted here, not one by one later.
   DeleteGone();
+}
+
+TcpListener::BatchEnd TcpListener::AcceptWaiting(int& accepts) {
+  while (accepts < kAcceptBatch && socket_.IsListening()) {
+    ++accepts;
+    ListenSocket::Accepted accepted = socket_.Accept();
+    if (accepted.status == ListenSocket::Status::WouldBlock) return BatchEnd::NoneWaiting;
+    if (accepted.status == ListenSocket::Status::PeerGone) continue;
+    if (accepted.status != ListenSocket::Status::Done) {
+      Rest(accepted.status);
+      return BatchEnd::Failed;
+    }
+    acceptFailing_ = false;
+    StreamSocket socket(accepted.descriptor, std::move(accepted.peer), accepted.peerPort);
+    // A refused peer is closed right here, before any of its bytes are read; the ones
+    // accepted before it are not kept waiting behind a flood of such.
+    if (!admit_(socket)) {
+      if (!batch_.empty()) return BatchEnd::Other;
+      continue;
+    }
+    batch_.push_back(std::move(socket));
+    // The batch never takes the reserve: it ends at a descriptor at the ceiling.
+    if (static_cast<std::size_t>(accepted.descriptor) >= descriptorCeiling_) return BatchEnd::Other;
+  }
+  return BatchEnd::Other;
+}
+
+void TcpListener::CheckAndServe() {
+  std::size_t asked = 0;
+  for (std::size_t i = 0; i < batch_.size(); ++i) {
+    local_[i] = IsLoopback(batch_[i].PeerAddress());
+    if (local_[i]) localPeers_[asked++] = &batch_[i];
+  }
+  if (asked > 0)
+    peerOwner_.OwnersOfPeers(std::span(localPeers_).first(asked), std::span(owners_).first(asked));
+  // A peer refused for its owner is closed before the others are served: its descriptor is
+  // free again for them.
+  for (std::size_t i = 0, k = 0; i < batch_.size(); ++i) {
+    admitted_[i] = !local_[i] || admitOwner_(batch_[i], owners_[k++]);
+    if (!admitted_[i]) batch_[i].Close();
+  }
+  // Making room reads a connection, whose call may have ended everything.
+  for (std::size_t i = 0; i < batch_.size() && socket_.IsListening(); ++i) {
+    if (admitted_[i]) Serve(std::move(batch_[i]));
+  }
+  batch_.clear();
+}
+
+void TcpListener::Serve(StreamSocket socket) {
+  // A number at the ceiling: the toolkit has taken more descriptors since listening began,
+  // unless the peers accepted beside this one, closed by now, pushed it up there.
+  const bool full = static_cast<int>(open_.size()) >= maxConnections_ ||
+                    (static_cast<std::size_t>(socket.Descriptor()) >= descriptorCeiling_ &&
+                     !socket.MoveBelow(descriptorCeiling_));
+  const bool room = !full || MakeRoom();
+  if (!socket_.IsListening()) return;
+  if (!room) {
+    Q_EMIT Failed({SocketFailure::Step::Accept, kWinsockTooManySockets, "Too many open connections"},
+                  nullptr);
+    return;
+  }
+  auto* connection = new Connection(std::move(socket), *this, log_, settings_.Tolerant, idleLimit_);
+  connection->place = open_.insert(open_.end(), connection);
+  if (!idleCheck_.isActive()) ScheduleIdleCheck();
+  Q_EMIT Accepted(connection);
+  if (!connection->IsGone()) connection->Start();
 }
 
 bool TcpListener::RoomFromEndedPeers() {

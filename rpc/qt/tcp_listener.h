@@ -4,11 +4,14 @@
 #include <QSocketNotifier>
 #include <QString>
 #include <QTimer>
+#include <array>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "base/settings.h"
 #include "rpc/qt/connection.h"
 #include "rpc/qt/listen_socket.h"
+#include "rpc/qt/peer_owner.h"
 #include "rpc/qt/stream_socket.h"
 
 namespace qm {
@@ -24,7 +28,8 @@ class Log;
 
 // The listener of the print server's calls on every IPv4 address of the workstation.
 // Each accepted peer that passes the check becomes a Connection, reported once before any
-// of its bytes; a refused peer costs one accept and one close.
+// of its bytes; a refused peer costs one accept and one close. The owners of the peers on
+// this machine that wait together are asked together.
 class TcpListener : public QObject, private ConnectionOwner {
   Q_OBJECT
 
@@ -36,7 +41,8 @@ class TcpListener : public QObject, private ConnectionOwner {
   // Well above the connections served: a connect that overflows the queue costs its peer a
   // SYN retransmit, a second or more.
   static constexpr int kBacklog = 256;
-  // Accepts per wake-up; then the connections already accepted get their turn.
+  // Accepts per wake-up; then the connections already accepted get their turn. The peers
+  // checked at once are at most as many.
   static constexpr int kAcceptBatch = 32;
   // Descriptors kept free for the toolkit and the display's connection: a dialog that opens
   // while connections pile up never waits for one (it would wait inside the display's
@@ -46,11 +52,14 @@ class TcpListener : public QObject, private ConnectionOwner {
   // After running out of descriptors, accepting rests this long instead of retrying at once.
   static constexpr std::chrono::milliseconds kRestAfterExhaustion{1000};
 
-  // True when the peer (its address, its owner) is to be served.
+  // True when the peer's address is to be served.
   using PeerCheck = std::function<bool(const StreamSocket& socket)>;
+  // True when a peer on this machine is to be served, by the user owning its socket (none
+  // when that is not known).
+  using OwnerCheck = std::function<bool(const StreamSocket& socket, std::optional<std::uint32_t> owner)>;
 
   TcpListener(Log& log, const Settings& settings, std::chrono::milliseconds idleLimit, PeerCheck admit,
-              QObject* parent = nullptr);
+              OwnerCheck admitOwner, QObject* parent = nullptr);
   ~TcpListener() override;
 
   // On failure, Failed is emitted with the listen step's failure and the result is false.
@@ -74,6 +83,16 @@ class TcpListener : public QObject, private ConnectionOwner {
 
  private:
   void OnIncoming();
+  // Why a batch ended: nobody was waiting any more, accepting failed (and rests), or another
+  // reason (the count of accepts, a refused peer, the descriptor ceiling).
+  enum class BatchEnd { NoneWaiting, Failed, Other };
+  // Accepts the peers waiting now into batch_, each accept counted in accepts up to
+  // kAcceptBatch.
+  BatchEnd AcceptWaiting(int& accepts);
+  // Asks the owners of batch_'s peers on this machine at once and serves the admitted peers.
+  void CheckAndServe();
+  // Makes an admitted peer a connection, with room made for it when every place is taken.
+  void Serve(StreamSocket socket);
   // False when the connection is to be closed: every slot is taken by a call being served.
   bool MakeRoom();
   // Reads the held calls, oldest first, until one whose peer has ended is closed for it.
@@ -96,10 +115,19 @@ class TcpListener : public QObject, private ConnectionOwner {
   const Settings& settings_;
   std::chrono::milliseconds idleLimit_;
   PeerCheck admit_;
+  OwnerCheck admitOwner_;
+  PeerOwner peerOwner_;
   ListenSocket socket_;
   std::unique_ptr<QSocketNotifier> incoming_;
   QTimer rest_;
   QTimer idleCheck_;
+  // The peers accepted together that passed the address check, kept for its capacity; which
+  // of them are on this machine, their owners, and which are served.
+  std::vector<StreamSocket> batch_;
+  std::array<bool, kAcceptBatch> local_{};
+  std::array<bool, kAcceptBatch> admitted_{};
+  std::array<const StreamSocket*, kAcceptBatch> localPeers_{};
+  std::array<std::optional<std::uint32_t>, kAcceptBatch> owners_{};
   // Open connections, oldest accept first.
   std::list<Connection*> open_;
   // Gone, deleted once their own calls have returned.

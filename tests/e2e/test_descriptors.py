@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
 """The real program on an X screen, with few descriptors and peers that hold connections:
-a dialog still opens, is answered and SIGTERM ends the program; once the peers leave, it serves."""
+a dialog still opens, is answered and SIGTERM ends the program; once the peers leave, it serves.
+Peers taken together right at the listener's descriptor ceiling are served without making room."""
 
 import os
 import shutil
+import signal
 import socket
+import struct
+import subprocess
 import unittest
 
 import harness
@@ -15,6 +19,18 @@ LOW = 60  # descriptors: a few dozen beside the program's own
 
 def open_descriptors(pid):
     return len(os.listdir(f"/proc/{pid}/fd"))
+
+
+def free_below(pid, ceiling):
+    used = {int(name) for name in os.listdir(f"/proc/{pid}/fd")}
+    return [number for number in range(ceiling) if number not in used]
+
+
+def waiting_calls(port):
+    """The clients' ends of the connections to port that are established."""
+    shown = subprocess.run(["ss", "-tnH", "state", "established", f"( dport = :{port} )"], capture_output=True,
+                           text=True, timeout=LIMIT).stdout
+    return len(shown.splitlines())
 
 
 def soft_limit(pid):
@@ -53,6 +69,39 @@ class FewDescriptors(unittest.TestCase):
                 program.terminate()
                 self.assertEqual(program.wait_exit(), 0, program.output())
                 self.assertTrue(program.log_lines()[-1].endswith(" " + LAST_LINE), program.log_lines())
+
+    def test_peers_taken_together_at_the_descriptor_ceiling_make_no_room(self):
+        if shutil.which("prlimit") is None:
+            self.skipTest("needs prlimit")
+        # The listener keeps 32 descriptors in reserve: its ceiling is at 32 here.
+        ceiling = LOW + 4 - 32
+        program = Quotamelder(self, prefix=["prlimit", f"--nofile={LOW + 4}:{LOW + 4}", "--"])
+        program.wait_answering()
+        # Idle peers until two numbers below the ceiling are left.
+        held = []
+        while len(free_below(program.pid, ceiling)) > 2:
+            accepted = sum("Accept, Adresse: " in line for line in program.log_lines())
+            held.append(socket.create_connection(("127.0.0.1", program.port), timeout=LIMIT))
+            self.addCleanup(held[-1].close)
+            program.wait_log_count("Accept, Adresse: ", accepted + 1)
+        # Stopped meanwhile, the program takes three peers at once: one that has gone already and
+        # two calls, the last of them on a number at the ceiling until the gone one is closed.
+        os.kill(program.pid, signal.SIGSTOP)
+        try:
+            gone = socket.create_connection(("127.0.0.1", program.port), timeout=LIMIT)
+            gone.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            gone.close()
+            calls = [program.call_later("nop"), program.call_later("nop")]
+            harness.wait_for("the calls to wait in the queue",
+                             lambda: waiting_calls(program.port) == len(held) + 2)
+        finally:
+            os.kill(program.pid, signal.SIGCONT)
+        for call in calls:
+            self.assertIs(call.result(), True)
+        for peer in held:
+            peer.setblocking(False)
+            with self.assertRaises(BlockingIOError, msg="an idle peer was closed to make room"):
+                peer.recv(1)
 
 
 if __name__ == "__main__":

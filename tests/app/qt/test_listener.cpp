@@ -3,8 +3,12 @@
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "rpc/qt/peer_owner.h"
 #include "rpc/qt/tcp_listener.h"
 #include "tests/support/print_server_client.h"
 #include "tests/support/qt/dispatcher_fixture.h"
@@ -107,6 +111,46 @@ class TestListener : public QObject {
     QVERIFY(!bench.dispatcher->AlleFolgendenOK);
 
     // The refused peer has not disturbed the one that is served.
+    PrintServerCall next(bench.port, NopBody());
+    QTRY_VERIFY_WITH_TIMEOUT(next.Done(), kLimitMs);
+    QCOMPARE(next.Result().bytes, kNopReply);
+  }
+
+  void peersWaitingTogetherAreCheckedTogether() {
+    DispatcherFixture bench;
+    QVERIFY(bench.listening);
+    // The event loop is held while they connect: they wait in the queue, to be taken in one
+    // batch, the print server's calls between foreign ones and one whose peer has gone.
+    CallOptions foreign;
+    foreign.source = "127.0.0.2";
+    std::vector<std::unique_ptr<PrintServerCall>> served;
+    std::vector<std::unique_ptr<PrintServerCall>> refused;
+    auto gone = std::make_unique<PrintServerCall>(bench.port, NopBody());
+    for (int i = 0; i < 4; ++i) {
+      served.push_back(std::make_unique<PrintServerCall>(bench.port, NopBody()));
+      refused.push_back(std::make_unique<PrintServerCall>(bench.port, NopBody(), foreign));
+    }
+    const auto allSent = [](const auto& calls) {
+      return std::all_of(calls.begin(), calls.end(), [](const auto& call) { return call->Sent(); });
+    };
+    QVERIFY(WaitFor([&] { return gone->Sent() && allSent(served) && allSent(refused); }));
+    gone->Reset();
+    QVERIFY(WaitFor([&] { return gone->Done(); }));
+
+    for (const auto& call : served) {
+      QTRY_VERIFY_WITH_TIMEOUT(call->Done(), kLimitMs);
+      QCOMPARE(call->Result().bytes, kNopReply);
+    }
+    for (const auto& call : refused) {
+      QTRY_VERIFY_WITH_TIMEOUT(call->Done(), kLimitMs);
+      QVERIFY(!call->Result().Answered());
+    }
+    QVERIFY(
+        bench.Has("Die Verbindung von 127.0.0.1 hat keinen bekannten Benutzer, nicht diesem Benutzer (UID " +
+                  std::to_string(PeerOwner::ThisUser()) + "). Die Verbindung wird deshalb beendet."));
+    QCOMPARE(bench.CountStartingWith("Befehl erkannt: nop"), 4);
+    QCOMPARE(bench.CountStartingWith("TCP-Fehler ("), 0);
+
     PrintServerCall next(bench.port, NopBody());
     QTRY_VERIFY_WITH_TIMEOUT(next.Done(), kLimitMs);
     QCOMPARE(next.Result().bytes, kNopReply);
