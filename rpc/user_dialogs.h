@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "rpc/ask_entry.h"
-#include "rpc/listen_error.h"
 
 namespace qm {
+
+enum class ListenError;
+struct SocketFailure;
 
 // The dialogs that the print server's calls open. Qt dialogs in the program, a scripted
 // stand-in in tests. Nothing waits: each call opens its dialog and returns at once; the

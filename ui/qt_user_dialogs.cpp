@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "rpc/listen_error.h"
 #include "ui/message_box.h"
 #include "ui/show_in_front.h"
 #include "ui/window_gone.h"

@@ -8,6 +8,7 @@
 #include "base/log.h"
 #include "base/regional.h"
 #include "rpc/ask_entry.h"
+#include "rpc/listen_error.h"
 #include "tests/ui/modal_probe.h"
 #include "ui/message_box.h"
 #include "ui/qt_user_dialogs.h"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "rpc/listen_error.h"
 #include "rpc/user_dialogs.h"
 
 namespace qm::test {
