@@ -15,6 +15,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     if (arg == "--version") action = CommandLine::Action::Version;
     if (arg == "--check-config") action = CommandLine::Action::CheckConfig;
     if (arg == "--status") action = CommandLine::Action::Status;
+    if (arg == "--quit") action = CommandLine::Action::Quit;
     if (action == CommandLine::Action::Unknown) return {CommandLine::Action::Unknown, std::string(arg)};
     // The first option decides; --help wins over anything after it.
     if (line.action == CommandLine::Action::Run) line.action = action;
@@ -33,6 +34,9 @@ std::string HelpText() {
          "                  on which port, for which ClientIP, its balance, its last\n"
          "                  call and its log file; exit status 0 when it listens,\n"
          "                  1 when it does not, 3 when none runs, 4 when it gives none\n"
+         "  --quit          ask the program running in this session to end as \"Beenden\"\n"
+         "                  does and wait until it has; exit status 0 when none runs\n"
+         "                  any more, 1 when it still runs\n"
          "  --help          print this help and exit\n"
          "  --version       print the version and exit\n"
          "\n"

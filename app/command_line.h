@@ -6,7 +6,7 @@ namespace qm {
 
 // What the command line asks for. Without options the program runs in the tray.
 struct CommandLine {
-  enum class Action { Run, Help, Version, CheckConfig, Status, Unknown };
+  enum class Action { Run, Help, Version, CheckConfig, Status, Quit, Unknown };
   Action action = Action::Run;
   std::string unknown;  // the option that was not understood
 };

@@ -9,6 +9,7 @@
 #include "app/qt/display_start.h"
 #include "app/qt/main_form.h"
 #include "app/qt/program_icon.h"
+#include "app/qt/quit_running.h"
 #include "app/qt/single_instance.h"
 #include "app/qt/status_query.h"
 #include "app/qt/termination_signals.h"
@@ -44,6 +45,8 @@ int main(int argc, char* argv[]) {
       return qm::CheckConfiguration(argc, argv);
     case qm::CommandLine::Action::Status:
       return qm::QueryStatus(argc, argv);
+    case qm::CommandLine::Action::Quit:
+      return qm::QuitRunning(argc, argv);
     case qm::CommandLine::Action::Run:
       break;
   }
@@ -103,6 +106,7 @@ int main(int argc, char* argv[]) {
   // Every window exists before the listener opens, so no call can reach a missing one.
   mainForm.FormCreate(dialogs, debugForm);
   instance.OnShowRequested([&mainForm] { mainForm.ShowQuotaMessage(); });
+  instance.OnQuitRequested([&mainForm] { mainForm.CloseMainWindow(); });
   mainForm.FormShow();
   return teardown.Ending(QApplication::exec());
 }

@@ -13,6 +13,7 @@ const QByteArray kShowRequest = QByteArrayLiteral("show\n");
 // The running copy's word that it has shown the box.
 const QByteArray kShown = QByteArrayLiteral("shown\n");
 const QByteArray kStatusRequest = QByteArrayLiteral("status\n");
+const QByteArray kQuitRequest = QByteArrayLiteral("quit\n");
 // The first copy may be between taking the lock and listening; it needs far less.
 constexpr int kAnswerLimitMs = 5000;
 constexpr int kRetryMs = 50;
@@ -64,9 +65,17 @@ bool SingleInstance::AskFirstToShowBalance() {
   return false;
 }
 
-void SingleInstance::OnShowRequested(std::function<void()> show) {
-  onShowRequested_ = std::move(show);
-  if (std::exchange(showRequested_, false)) onShowRequested_();
+void SingleInstance::Handler::Set(std::function<void()> run) {
+  run_ = std::move(run);
+  if (std::exchange(pending_, false)) run_();
+}
+
+void SingleInstance::Handler::Request() {
+  if (run_) {
+    run_();
+  } else {
+    pending_ = true;
+  }
 }
 
 std::optional<std::string> SingleInstance::AskFirstForStatus() {
@@ -86,6 +95,30 @@ std::optional<std::string> SingleInstance::AskFirstForStatus() {
   return reply.left(kMaxStatusReply).toStdString();
 }
 
+SingleInstance::Quit SingleInstance::AskFirstToQuit(std::chrono::milliseconds limit) {
+  const QDeadlineTimer deadline(limit);
+  // Open until the copy has ended: the request is read whole before this side closes.
+  QLocalSocket socket;
+  bool asked = false;
+  while (true) {
+    // The lock is free once the copy has ended, or when none ran; held by a live copy only.
+    if (lock_.tryLock(0)) {
+      lock_.unlock();
+      return asked ? Quit::Ended : Quit::NoneRuns;
+    }
+    if (lock_.error() != QLockFile::LockFailedError || deadline.hasExpired()) return Quit::StillRuns;
+    if (!asked) {
+      socket.connectToServer(socketPath_);
+      // A copy between taking the lock and listening is asked on the next round.
+      if (socket.waitForConnected(static_cast<int>(deadline.remainingTime()))) {
+        socket.write(kQuitRequest);
+        asked = socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime()));
+      }
+    }
+    QThread::msleep(kRetryMs);
+  }
+}
+
 void SingleInstance::OnConnection() {
   while (QLocalSocket* socket = server_.nextPendingConnection()) {
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
@@ -95,13 +128,10 @@ void SingleInstance::OnConnection() {
       const QByteArray request = socket->readLine(kStatusRequest.size() + 1);
       if (request == kStatusRequest && statusReply) socket->write(QByteArray::fromStdString(statusReply()));
       if (request == kShowRequest) {
-        if (onShowRequested_) {
-          onShowRequested_();
-        } else {
-          showRequested_ = true;  // shown once the program is ready
-        }
+        show_.Request();
         socket->write(kShown);
       }
+      if (request == kQuitRequest) quit_.Request();
       // Leaves once what was written has gone out.
       socket->disconnectFromServer();
     });

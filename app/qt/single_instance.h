@@ -4,22 +4,26 @@
 #include <QLockFile>
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace qm {
 
 // One program per user session. The first copy holds a lock in the session's runtime folder
 // and listens on a local socket beside it; a later copy, started from the menu while the
-// autostarted one runs, asks that one to show its balance box and ends, and
-// `quotamelder --status` asks it for its status. The lock of a copy that crashed counts for
-// nothing, and its socket is replaced.
+// autostarted one runs, asks that one to show its balance box and ends;
+// `quotamelder --status` asks it for its status, and `quotamelder --quit` (the installer,
+// before it replaces or removes the program) asks it to end. The lock of a copy that crashed
+// counts for nothing, and its socket is replaced.
 class SingleInstance : public QObject {
   Q_OBJECT
 
  public:
   enum class Start { First, Second, Failed };
+  enum class Quit { Ended, NoneRuns, StillRuns };
 
   // folder: the session's runtime folder (see SessionRuntimeFolder).
   explicit SingleInstance(const QString& folder, QObject* parent = nullptr);
@@ -35,20 +39,36 @@ class SingleInstance : public QObject {
   // The running copy's status reply; nothing when no copy listens on the socket, an empty
   // text when one took the request but gave no status.
   std::optional<std::string> AskFirstForStatus();
+  // Asks the running copy to end as "Beenden" ends it, and waits until it has, within limit.
+  // StillRuns: it did not end in time, or it does not take the request (an older version).
+  Quit AskFirstToQuit(std::chrono::milliseconds limit);
 
   [[nodiscard]] const QString& SocketPath() const { return socketPath_; }
 
   // Once the program is ready: show is called on the GUI thread for each request, at once for
   // one that came before.
-  void OnShowRequested(std::function<void()> show);
+  void OnShowRequested(std::function<void()> show) { show_.Set(std::move(show)); }
+  // The same for each request to end.
+  void OnQuitRequested(std::function<void()> quit) { quit_.Set(std::move(quit)); }
   // Called on the GUI thread, from the event loop, for each status request.
   std::function<std::string()> statusReply;
 
  private:
+  // What a request does once the program is ready; one that came before runs then.
+  class Handler {
+   public:
+    void Set(std::function<void()> run);
+    void Request();
+
+   private:
+    std::function<void()> run_;
+    bool pending_ = false;
+  };
+
   void OnConnection();
 
-  std::function<void()> onShowRequested_;
-  bool showRequested_ = false;
+  Handler show_;
+  Handler quit_;
 
   QString socketPath_;
   QLockFile lock_;

@@ -37,7 +37,7 @@ class CommandLine(unittest.TestCase):
     def test_help_and_version_print_to_stdout(self):
         status, out, err = self.run_program("--help")
         self.assertEqual((status, err), (0, ""))
-        for option in ("--check-config", "--status", "--help", "--version", "quotamelder(1)"):
+        for option in ("--check-config", "--status", "--quit", "--help", "--version", "quotamelder(1)"):
             self.assertIn(option, out)
         self.assertEqual(self.run_program("--version"), (0, f"quotamelder {harness.VERSION}\n", ""))
 

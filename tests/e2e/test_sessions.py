@@ -56,11 +56,11 @@ def session(program):
     return dict(os.environ, XDG_RUNTIME_DIR=program.folder)
 
 
-def status(env, uid=None):
-    """quotamelder --status with env and without any display, as over ssh, as uid when given:
-    (exit status, output)."""
+def status(env, uid=None, option="--status"):
+    """quotamelder --status (or option) with env and without any display, as over ssh, as uid
+    when given: (exit status, output)."""
     env = {key: value for key, value in env.items() if key not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
-    command = [harness.PROGRAM, "--status"]
+    command = [harness.PROGRAM, option]
     done = subprocess.run(command if uid is None else harness.as_user(uid, command), env=env, capture_output=True,
                           text=True, timeout=harness.LIMIT)
     return done.returncode, done.stdout + done.stderr
@@ -153,6 +153,27 @@ class StatusOfTheSession(unittest.TestCase):
         code, out = status(dict(os.environ, XDG_RUNTIME_DIR=folder))
         self.assertEqual(code, 3, out)
         self.assertIn("Quotamelder does not run in this session", out)
+
+
+class QuitOfTheSession(unittest.TestCase):
+    """quotamelder --quit, which the Windows installer runs before it replaces the program."""
+
+    def test_the_running_copy_ends_with_its_last_line(self):
+        program = Quotamelder(self)
+        program.wait_answering()
+        self.assertEqual(status(session(program), option="--quit"), (0, "Quotamelder has ended.\n"))
+        self.assertEqual(program.wait_exit(), 0)
+        self.assertTrue(program.log_lines()[-1].endswith(" " + harness.LAST_LINE), program.log_lines())
+        self.assertEqual(status(session(program), option="--quit"),
+                         (0, "Quotamelder does not run in this session.\n"))
+
+    def test_a_copy_that_does_not_end_gives_1(self):
+        program = Quotamelder(self)
+        program.wait_answering()
+        program.process.send_signal(signal.SIGSTOP)
+        self.addCleanup(program.process.send_signal, signal.SIGCONT)
+        self.assertEqual(status(session(program), option="--quit"),
+                         (1, "Quotamelder still runs 15 s after it was asked to end.\n"))
 
 
 class TwoUsers(unittest.TestCase):
