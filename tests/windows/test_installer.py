@@ -1,7 +1,8 @@
 """The installer under Wine, through a rollout's life: a silent install with the print server's
 address and the port, the installed program serving on that port, its start at logon and the
 firewall's rule; an upgrade while the program runs, which ends it with its last line and keeps
-the edited ini; and the silent uninstall while a copy runs that the installer cannot ask."""
+the edited ini; the silent uninstall while a copy runs that the installer cannot ask; and the
+firewall's rule for a port the program does not take."""
 import glob
 import os
 import shutil
@@ -19,6 +20,10 @@ RUN_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Run"
 PROGRAM = r"C:\Program Files\Quotamelder\quotamelder.exe"
 NETSH = r'"C:\windows\system32\netsh.exe" advfirewall firewall '
 DELETE_RULE = NETSH + 'delete rule name="Quotamelder"'
+
+
+def add_rule(port):
+    return NETSH + f'add rule name="Quotamelder" dir=in action=allow protocol=TCP localport={port} program="{PROGRAM}"'
 
 
 def read(path):
@@ -70,9 +75,7 @@ class Installer(unittest.TestCase):
         self.assertIn(f"\r\nClientIP={self.server}\r\n".encode(), ini)
         self.assertIn(f"\r\nPort={port}\r\n".encode(), ini)
         self.assertEqual(self.prefix.registry_value(RUN_KEY, "Quotamelder"), f'"{PROGRAM}"')
-        add_rule = (NETSH + f'add rule name="Quotamelder" dir=in action=allow protocol=TCP localport={port} '
-                    f'program="{PROGRAM}"')
-        self.assertEqual(self.firewall_commands(), [DELETE_RULE, add_rule])
+        self.assertEqual(self.firewall_commands(), [DELETE_RULE, add_rule(port)])
 
         # The administrator's edit (a log file, outside the program's folder) and an older
         # program in its place, whose file the upgrade must replace while it runs.
@@ -95,7 +98,7 @@ class Installer(unittest.TestCase):
         self.assertTrue(lines[-2].endswith(harness.LAST_LINE.encode()), lines[-2:])
         self.assertEqual(read(exe_path), packaged, "the upgrade put the new program in place")
         self.assertEqual(read(ini_path), ini, "the upgrade kept the edited ini")
-        self.assertEqual(self.firewall_commands(), [DELETE_RULE, add_rule])
+        self.assertEqual(self.firewall_commands(), [DELETE_RULE, add_rule(port)])
 
         # A copy the uninstaller cannot ask, as another user's session would be: its session
         # folder is not where the uninstaller looks.
@@ -109,6 +112,10 @@ class Installer(unittest.TestCase):
         harness.wait_for("the running program's end", lambda: program.poll() is not None)
         self.assertIsNone(self.prefix.registry_value(RUN_KEY, "Quotamelder"))
         self.assertEqual(self.firewall_commands(), [DELETE_RULE])
+
+        # A port the program does not take, which then listens on its designed one.
+        self.setup(f"/CLIENTIP={self.server}", "/PORT=76543")
+        self.assertEqual(self.firewall_commands(), [DELETE_RULE, add_rule(7654)])
 
 
 if __name__ == "__main__":
