@@ -64,7 +64,10 @@ class Prefix:
         return None
 
     def end(self):
-        subprocess.run(["wineserver", "-k"], env=self.env, capture_output=True, timeout=harness.LIMIT)
+        # Gone before its folder goes: a server that outlived it would answer for the next
+        # prefix that the system gives the same file number.
+        for option in ("-k", "-w"):
+            subprocess.run(["wineserver", option], env=self.env, capture_output=True, timeout=harness.LIMIT)
 
 
 def own_address():
