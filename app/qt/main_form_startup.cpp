@@ -86,7 +86,12 @@ void TMainForm1::ReadConfigurationStep() {
     const std::string path = IconFilePath(FolderOf(configuration, key), *name);
     if (path.empty()) continue;
     const QIcon picture = LoadTrayPicture(path);
-    if (!picture.isNull()) tray_->SetPicture(light, picture);
+    if (!picture.isNull()) {
+      tray_->SetPicture(light, picture);
+    } else if (settings_.DebugOrLog) {
+      // The built-in picture stays; the log says why the administrator's does not show.
+      log_.LogMsg("Hinweis: Die Icon-Datei " + path + " ist kein lesbares Bild, das eingebaute Bild bleibt.");
+    }
   }
   // The green icon stands in the tray from the start, whatever the balance.
   tray_->ShowOnly(TrafficLight::Gruen);

@@ -1,5 +1,6 @@
 """dist/quotamelder.exe under Wine, in a folder whose name has umlauts, with openbox and an
-XEmbed tray: the four calls, the port another program holds, and the log's last line."""
+XEmbed tray: the four calls, an .ico file named in the ini, the port another program holds, and
+the log's last line."""
 import os
 import shutil
 import socket
@@ -23,8 +24,8 @@ class WindowsProgram(unittest.TestCase):
         shutil.copytree(DIST, self.folder)
         self.log = os.path.join(self.folder, "quotamelder.log")
 
-    def start(self, port, client_ip="127.0.0.1"):
-        harness.write_config(self.folder, port, wine.windows_path(self.log), client_ip=client_ip)
+    def start(self, port, client_ip="127.0.0.1", programm=None):
+        harness.write_config(self.folder, port, wine.windows_path(self.log), client_ip=client_ip, programm=programm)
         program = self.prefix.start([os.path.join(self.folder, "quotamelder.exe")])
         self.addCleanup(harness.stop, program)
         harness.wait_for("the start message", lambda: os.path.exists(self.log) and b"ist gestartet" in
@@ -42,7 +43,11 @@ class WindowsProgram(unittest.TestCase):
         if server is None:
             self.skipTest("this machine has no address besides loopback")
         port = harness.free_port()
-        program = self.start(port, server)
+        # An icon file of the ini, read by the image plug-in beside the program: the log would
+        # say, before the start message, that it is no picture it can read.
+        wine.write_ico(os.path.join(self.folder, "gruen.ico"), (255, 0, 255))
+        program = self.start(port, server, {"Icon-Datei-Gruen": "gruen.ico"})
+        self.assertNotIn(b"gruen.ico ist kein lesbares Bild", wine.log_lines(self.log))
         harness.wait_for("the listener", lambda: not harness.port_is_free(port))
 
         def call(method, *args, **kwargs):

@@ -3,6 +3,7 @@ test, started after the X display (its desktop process keeps the display it star
 import os
 import shutil
 import socket
+import struct
 import subprocess
 import sys
 import tempfile
@@ -95,6 +96,19 @@ class PendingCall(harness.PendingCall):
             self.reply = b""
         except OSError as error:
             self.error = error
+
+
+def write_ico(path, rgb, size=32):
+    """A Windows icon file of one picture of one colour, in the icon files' classic form: a
+    bitmap of 32-bit pixels, bottom row first, and an all-opaque mask."""
+    red, green, blue = rgb
+    pixels = bytes((blue, green, red, 255)) * (size * size)
+    mask = bytes(size * ((size + 31) // 32) * 4)
+    bitmap = struct.pack("<IiiHHIIiiII", 40, size, 2 * size, 1, 32, 0, len(pixels) + len(mask), 0, 0, 0, 0)
+    picture = bitmap + pixels + mask
+    with open(path, "wb") as file:
+        file.write(struct.pack("<HHH", 0, 1, 1) + struct.pack("<BBBBHHII", size % 256, size % 256, 0, 0, 1, 32,
+                                                              len(picture), 6 + 16) + picture)
 
 
 def log_lines(path):

@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QApplication>
+#include <QImageWriter>
 #include <QMessageBox>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -12,6 +13,7 @@
 #include "base/regional.h"
 #include "tests/support/qt/scripted_dialogs.h"
 #include "ui/colors.h"
+#include "ui/tray_pictures.h"
 #include "ui/u_debug.h"
 #include "ui/u_desktop.h"
 
@@ -269,15 +271,37 @@ class MainFormTest : public QObject {
     QTemporaryDir elsewhere;
     const QString absolute = elsewhere.filePath(QStringLiteral("gelb.png"));
     QVERIFY(blue.save(absolute));
-    // Names count from the configuration folder only, so an absolute one finds nothing.
-    Started program(
-        "Icon-Datei-Gruen=gruen.png\r\nIcon-Datei-Gelb=" + absolute.toStdString() + "\r\n",
-        [&blue](const QTemporaryDir& dir) { blue.save(dir.filePath(QStringLiteral("gruen.png"))); });
+    // Names count from the configuration folder only, so an absolute one finds nothing; a
+    // Windows icon file is read as the PNG picture is.
+    Started program("Icon-Datei-Gruen=gruen.png\r\nIcon-Datei-Gelb=" + absolute.toStdString() +
+                        "\r\nIcon-Datei-Rot=rot.ico\r\n",
+                    [&blue](const QTemporaryDir& dir) {
+                      blue.save(dir.filePath(QStringLiteral("gruen.png")));
+                      QImageWriter(dir.filePath(QStringLiteral("rot.ico")), "ico").write(blue);
+                    });
     const auto centre = [&program](TrafficLight light) {
       return program.mainForm.Tray().Picture(light).pixmap(16, 16).toImage().pixelColor(8, 8);
     };
     QCOMPARE(centre(TrafficLight::Gruen), QColor(Qt::blue));
     QVERIFY(centre(TrafficLight::Gelb) != QColor(Qt::blue));
+    QCOMPARE(centre(TrafficLight::Rot), QColor(Qt::blue));
+  }
+
+  void unreadableIconFileIsLoggedAndTheBuiltInPictureStays() {
+    QTemporaryDir files;
+    const QString logFile = files.filePath(QStringLiteral("q.log"));
+    Started program("logDatei=" + logFile.toStdString() + "\r\nIcon-Datei-Gelb=kaputt.ico\r\n",
+                    [](const QTemporaryDir& dir) {
+                      std::ofstream(dir.filePath(QStringLiteral("kaputt.ico")).toStdString()) << "kein Bild";
+                    });
+    // The folder in the platform's own form: only its end is compared.
+    const std::string log = Slurp(logFile);
+    QVERIFY2(log.find(" Hinweis: Die Icon-Datei ") != std::string::npos &&
+                 log.find("kaputt.ico ist kein lesbares Bild, das eingebaute Bild bleibt.\r\n") !=
+                     std::string::npos,
+             log.c_str());
+    QCOMPARE(program.mainForm.Tray().Picture(TrafficLight::Gelb).pixmap(16, 16).toImage(),
+             qm::BuiltInTrayIcon(TrafficLight::Gelb).pixmap(16, 16).toImage());
   }
 
   void closingLogsTheLastLineAndStopsListening() {
