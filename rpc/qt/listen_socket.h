@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtGlobal>
+#include <optional>
 #include <string>
 
 namespace qm {
@@ -35,6 +36,9 @@ class ListenSocket {
   // The bound port.
   [[nodiscard]] quint16 Port() const { return port_; }
   Accepted Accept();
+  // How many peers wait to be accepted, where the system tells (none where it does not): an
+  // accept that finds nobody costs as much as several that take a peer.
+  [[nodiscard]] std::optional<int> Waiting() const;
   // Out of descriptors, one is held in reserve: given up, it serves for one more file (the
   // log's), and then TurnAwayOne takes the longest-waiting peer off the queue with it and
   // closes it, so that the peer learns at once that it is not served, and takes it back.

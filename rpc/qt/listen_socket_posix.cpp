@@ -1,10 +1,12 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <utility>
 
 #include "rpc/qt/listen_socket.h"
@@ -78,6 +80,17 @@ ListenSocket::Accepted ListenSocket::Accept() {
         return {Status::Failed, -1, {}, 0};
     }
   }
+}
+
+std::optional<int> ListenSocket::Waiting() const {
+  // For a listening socket the kernel gives the length of its accept queue as tcpi_unacked.
+  tcp_info info{};
+  socklen_t length = sizeof info;
+  if (::getsockopt(static_cast<int>(descriptor_), IPPROTO_TCP, TCP_INFO, &info, &length) != 0 ||
+      length < offsetof(tcp_info, tcpi_unacked) + sizeof info.tcpi_unacked) {
+    return std::nullopt;
+  }
+  return static_cast<int>(info.tcpi_unacked);
 }
 
 void ListenSocket::ReleaseReserve() {

@@ -104,6 +104,9 @@ ListenSocket::Accepted ListenSocket::Accept() {
   }
 }
 
+// Winsock does not tell how many connections wait: accepting goes on until one finds nobody.
+std::optional<int> ListenSocket::Waiting() const { return std::nullopt; }
+
 // Windows has no small per-process limit of descriptors that a reserve would soften: running
 // out means the system's memory for sockets, which a held file would not give back.
 void ListenSocket::ReleaseReserve() {}

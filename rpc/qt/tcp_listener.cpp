@@ -76,14 +76,12 @@ void TcpListener::OnIncoming() {
   accepting_ = true;
   // A bounded number of accepts: under a connect storm the connections already accepted are
   // served between two wake-ups, instead of the queue being emptied first. The peers waiting
-  // together are checked together and served, then those that came meanwhile; after a lone
-  // one, the next comes later and wakes us.
+  // together are checked together and served, then those that came meanwhile.
   int accepts = 0;
   while (accepts < kAcceptBatch && socket_.IsListening()) {
     const BatchEnd end = AcceptWaiting(accepts);
-    const std::size_t taken = batch_.size();
-    if (taken > 0) CheckAndServe();
-    if (end == BatchEnd::Failed || (end == BatchEnd::NoneWaiting && taken < 2)) break;
+    if (!batch_.empty()) CheckAndServe();
+    if (end != BatchEnd::Other) break;
   }
   accepting_ = false;
   // Most calls are answered and closed within their accept: deleted here, not one by one later.
@@ -91,7 +89,10 @@ void TcpListener::OnIncoming() {
 }
 
 TcpListener::BatchEnd TcpListener::AcceptWaiting(int& accepts) {
-  while (accepts < kAcceptBatch && socket_.IsListening()) {
+  const std::optional<int> waiting = socket_.Waiting();
+  if (waiting == 0) return BatchEnd::NoneWaiting;
+  const int most = std::min(kAcceptBatch, waiting ? accepts + *waiting : kAcceptBatch);
+  while (accepts < most && socket_.IsListening()) {
     ++accepts;
     ListenSocket::Accepted accepted = socket_.Accept();
     if (accepted.status == ListenSocket::Status::WouldBlock) return BatchEnd::NoneWaiting;

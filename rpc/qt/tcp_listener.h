@@ -84,7 +84,8 @@ class TcpListener : public QObject, private ConnectionOwner {
  private:
   void OnIncoming();
   // Why a batch ended: nobody was waiting any more, accepting failed (and rests), or another
-  // reason (the count of accepts, a refused peer, the descriptor ceiling).
+  // reason (all that waited are taken, the count of accepts, a refused peer, the descriptor
+  // ceiling).
   enum class BatchEnd { NoneWaiting, Failed, Other };
   // Accepts the peers waiting now into batch_, each accept counted in accepts up to
   // kAcceptBatch.
