@@ -25,11 +25,13 @@ char* ReceiveBuffer() {
 }  // namespace
 
 Connection::Connection(StreamSocket socket, ConnectionOwner& owner, Log& log, bool tolerant,
-                       std::chrono::milliseconds idleLimit)
+                       std::chrono::milliseconds idleLimit, Owner peerOwner)
     : socket_(std::move(socket)),
       owner_(owner),
       call_(log, tolerant),
       request_(tolerant),
+      unvouched_(peerOwner == Owner::Unknown ? std::make_unique<UnvouchedRequest>() : nullptr),
+      tolerant_(tolerant),
       idleLimit_(idleLimit),
       // A peer that neither completes its request nor closes must not hold the slot forever.
       // The limit counts from the accept: a peer that trickles bytes is not served longer.
@@ -146,7 +148,11 @@ void Connection::OnReadable() {
   // Once the call is decoded, later bytes mean nothing: they are read away unkept, so that
   // a reset still shows, and reading on after the reply waits for the peer's close.
   if (held_ || closing_) return;
-  const std::string_view block(buffer, got.bytes);
+  std::string_view block(buffer, got.bytes);
+  // Kept until the owner has been asked; then handed on whole, as if it had come in one read.
+  const std::unique_ptr<UnvouchedRequest> whole = unvouched_ ? TakeUnvouched(block) : nullptr;
+  if (unvouched_ || gone_) return;
+  if (whole) block = whole->bytes;
   request_.Add(block);
   owner_.OnReceived(*this, block);
   // Complete or refused, the request is in the call record now, or it is of no use.
@@ -155,6 +161,17 @@ void Connection::OnReadable() {
   } else {
     request_.ReadHandedOn();
   }
+}
+
+std::unique_ptr<Connection::UnvouchedRequest> Connection::TakeUnvouched(std::string_view block) {
+  // Bounded as any request: the framing refuses it beyond its caps, and it is whole then.
+  unvouched_->bytes.append(block);
+  if (FrameRequest(unvouched_->bytes, unvouched_->frame, tolerant_) == FrameStatus::kIncomplete) return nullptr;
+  std::unique_ptr<UnvouchedRequest> whole = std::move(unvouched_);
+  if (owner_.OnRequestWhole(*this)) return whole;
+  refused_ = true;
+  Gone();
+  return nullptr;
 }
 
 void Connection::OnWritable() {

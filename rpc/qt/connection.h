@@ -15,6 +15,7 @@
 #include "rpc/listen_error.h"
 #include "rpc/qt/stream_socket.h"
 #include "rpc/request_bytes.h"
+#include "rpc/request_frame.h"
 #include "rpc/rpc_call.h"
 
 namespace qm {
@@ -34,6 +35,11 @@ class ConnectionOwner {
   virtual void OnPeerEnded(Connection& connection) = 0;
   // The connection's time limit has moved (see Deadline).
   virtual void OnRescheduled(Connection& connection) = 0;
+  // The request of a connection whose peer's owner was not known at the accept has come whole
+  // (or was refused by the framing), and nothing of it has been handed on: true when the
+  // owner, asked again now, is to be served, after the connection has been reported accepted.
+  // When false the connection ends (see Vouched).
+  virtual bool OnRequestWhole(Connection& connection) = 0;
   // The socket is closed. The connection may be deleted once the call that reported it returns.
   virtual void OnGone(Connection& connection) = 0;
 
@@ -51,14 +57,24 @@ class Connection : public QObject {
   // How long a watched reply may take to reach the peer once the system has all of it.
   static constexpr std::chrono::milliseconds kDeliveryLimit{2000};
 
+  // Whether the peer's owner has been found fit at the accept, or is still to be asked.
+  enum class Owner { Admitted, Unknown };
+
   // Takes ownership of the opened socket. The peer has idleLimit from now to complete its
-  // request, and again to take the reply and close once the reply is out.
+  // request, and again to take the reply and close once the reply is out. With its owner
+  // unknown, the request is kept here until it is whole, and the owner is asked then.
   Connection(StreamSocket socket, ConnectionOwner& owner, Log& log, bool tolerant,
-             std::chrono::milliseconds idleLimit);
+             std::chrono::milliseconds idleLimit, Owner peerOwner);
   ~Connection() override;
 
   // The peer's IPv4 address as dotted decimal text.
   [[nodiscard]] const std::string& PeerAddress() const { return socket_.PeerAddress(); }
+  [[nodiscard]] const StreamSocket& Socket() const { return socket_; }
+  // Its peer's owner was admitted, at the accept or once its request was whole; until then
+  // nothing of it is handed on.
+  [[nodiscard]] bool Vouched() const { return !unvouched_ && !refused_; }
+  // Its owner, asked once its request was whole, was refused.
+  [[nodiscard]] bool Refused() const { return refused_; }
   TRPCCall& Call() { return call_; }
   // What has come of the request, and what the framing has found in it. The bytes stay valid
   // while a read is reported, until the call record has taken them.
@@ -69,7 +85,7 @@ class Connection : public QObject {
   // Still waiting for a complete request: may make room for a newer connection.
   [[nodiscard]] bool AwaitsRequest() const { return !held_ && !closing_ && !gone_; }
   // The header of its request is complete; only the body is still to come.
-  [[nodiscard]] bool HasHeader() const { return request_.Frame().headerComplete; }
+  [[nodiscard]] bool HasHeader() const { return (unvouched_ ? unvouched_->frame : request_.Frame()).headerComplete; }
   // When the idle limit ends it; Clock::time_point::max() while its call is being served.
   [[nodiscard]] Clock::time_point Deadline() const { return deadline_; }
 
@@ -100,7 +116,17 @@ class Connection : public QObject {
   std::list<Connection*>::iterator place;
 
  private:
+  // The request of a peer whose owner is not known yet, all of it as it came.
+  struct UnvouchedRequest {
+    std::string bytes;
+    RequestFrame frame;
+  };
+
   void OnReadable();
+  // Keeps block of an unvouched request; once the request is whole, its owner decides.
+  // Returns the whole request when the peer is to be served, else nothing (still incomplete,
+  // or refused and gone).
+  std::unique_ptr<UnvouchedRequest> TakeUnvouched(std::string_view block);
   void OnWritable();
   // Made only when needed: a call served at once never registers with the event loop.
   void Watch(std::unique_ptr<QSocketNotifier>& notifier, QSocketNotifier::Type type,
@@ -126,12 +152,15 @@ class Connection : public QObject {
   Clock::time_point deliveryDeadline_;
   TRPCCall call_;
   RequestBytes request_;
+  std::unique_ptr<UnvouchedRequest> unvouched_;  // while the peer's owner is not known
+  bool tolerant_;
   std::chrono::milliseconds idleLimit_;
   Clock::time_point deadline_;
   std::string unsent_;          // the reply while the system has not taken all of it
   std::size_t unsentFrom_ = 0;  // how much of unsent_ the system has taken
   bool held_ = false;
   bool peerEnded_ = false;  // its end of stream came while the call was held
+  bool refused_ = false;
   bool closing_ = false;
   bool gone_ = false;
 };

@@ -125,19 +125,23 @@ void TcpListener::CheckAndServe() {
   if (asked > 0)
     peerOwner_.OwnersOfPeers(std::span(localPeers_).first(asked), std::span(owners_).first(asked));
   // A peer refused for its owner is closed before the others are served: its descriptor is
-  // free again for them.
+  // free again for them. One whose owner the system cannot name yet (a socket its program
+  // has not sent on, where the system records the owner only then) is asked again once its
+  // request is whole.
   for (std::size_t i = 0, k = 0; i < batch_.size(); ++i) {
-    admitted_[i] = !local_[i] || admitOwner_(batch_[i], owners_[k++]);
+    const std::optional<std::uint32_t> owner = local_[i] ? owners_[k++] : std::nullopt;
+    ownerAtAccept_[i] = (!local_[i] || owner) ? Connection::Owner::Admitted : Connection::Owner::Unknown;
+    admitted_[i] = !owner || admitOwner_(batch_[i], owner);
     if (!admitted_[i]) batch_[i].Close();
   }
   // Making room reads a connection, whose call may have ended everything.
   for (std::size_t i = 0; i < batch_.size() && socket_.IsListening(); ++i) {
-    if (admitted_[i]) Serve(std::move(batch_[i]));
+    if (admitted_[i]) Serve(std::move(batch_[i]), ownerAtAccept_[i]);
   }
   batch_.clear();
 }
 
-void TcpListener::Serve(StreamSocket socket) {
+void TcpListener::Serve(StreamSocket socket, Connection::Owner owner) {
   // A number at the ceiling: the toolkit has taken more descriptors since listening began,
   // unless the peers accepted beside this one, closed by now, pushed it up there.
   const bool full = static_cast<int>(open_.size()) >= maxConnections_ ||
@@ -150,10 +154,10 @@ void TcpListener::Serve(StreamSocket socket) {
                   nullptr);
     return;
   }
-  auto* connection = new Connection(std::move(socket), *this, log_, settings_.Tolerant, idleLimit_);
+  auto* connection = new Connection(std::move(socket), *this, log_, settings_.Tolerant, idleLimit_, owner);
   connection->place = open_.insert(open_.end(), connection);
   if (!idleCheck_.isActive()) ScheduleIdleCheck();
-  Q_EMIT Accepted(connection);
+  if (connection->Vouched()) Q_EMIT Accepted(connection);
   if (!connection->IsGone()) connection->Start();
 }
 
@@ -245,7 +249,8 @@ void TcpListener::OnReceived(Connection& connection, std::string_view block) {
 }
 
 void TcpListener::OnFailed(const SocketFailure& failure, Connection& connection) {
-  Q_EMIT Failed(failure, &connection);
+  // One not vouched for ends as a refused peer does, without a word of its own.
+  if (connection.Vouched()) Q_EMIT Failed(failure, &connection);
 }
 
 void TcpListener::OnPeerEnded(Connection& connection) { Q_EMIT PeerEnded(&connection); }
@@ -257,9 +262,24 @@ void TcpListener::OnRescheduled(Connection& connection) {
   }
 }
 
+bool TcpListener::OnRequestWhole(Connection& connection) {
+  const StreamSocket* peer = &connection.Socket();
+  std::optional<std::uint32_t> owner;
+  peerOwner_.OwnersOfPeers(std::span(&peer, 1), std::span(&owner, 1));
+  if (!admitOwner_(*peer, owner)) return false;
+  Q_EMIT Accepted(&connection);
+  return !connection.IsGone();
+}
+
 void TcpListener::OnGone(Connection& connection) {
   open_.erase(connection.place);
-  Q_EMIT Disconnected(&connection);
+  if (connection.Vouched()) {
+    Q_EMIT Disconnected(&connection);
+  } else if (!connection.Refused() && socket_.IsListening()) {
+    // It ended (idle, made room, or its peer left) before its owner could be asked again:
+    // refused as a peer without a known owner. At the shut-down it goes without a word.
+    admitOwner_(connection.Socket(), std::nullopt);
+  }
   // The connection's own call is still on the stack: deleted from the event loop.
   if (gone_.empty() && !accepting_) {
     QMetaObject::invokeMethod(this, &TcpListener::DeleteGone, Qt::QueuedConnection);

@@ -29,7 +29,8 @@ class Log;
 // The listener of the print server's calls on every IPv4 address of the workstation.
 // Each accepted peer that passes the check becomes a Connection, reported once before any
 // of its bytes; a refused peer costs one accept and one close. The owners of the peers on
-// this machine that wait together are asked together.
+// this machine that wait together are asked together; a peer whose owner is not known yet is
+// asked again once its request is whole, and reported only when it passes then.
 class TcpListener : public QObject, private ConnectionOwner {
   Q_OBJECT
 
@@ -93,7 +94,7 @@ class TcpListener : public QObject, private ConnectionOwner {
   // Asks the owners of batch_'s peers on this machine at once and serves the admitted peers.
   void CheckAndServe();
   // Makes an admitted peer a connection, with room made for it when every place is taken.
-  void Serve(StreamSocket socket);
+  void Serve(StreamSocket socket, Connection::Owner owner);
   // False when the connection is to be closed: every slot is taken by a call being served.
   bool MakeRoom();
   // Reads the held calls, oldest first, until one whose peer has ended is closed for it.
@@ -110,6 +111,7 @@ class TcpListener : public QObject, private ConnectionOwner {
   void OnFailed(const SocketFailure& failure, Connection& connection) override;
   void OnPeerEnded(Connection& connection) override;
   void OnRescheduled(Connection& connection) override;
+  bool OnRequestWhole(Connection& connection) override;
   void OnGone(Connection& connection) override;
 
   Log& log_;
@@ -127,6 +129,7 @@ class TcpListener : public QObject, private ConnectionOwner {
   std::vector<StreamSocket> batch_;
   std::array<bool, kAcceptBatch> local_{};
   std::array<bool, kAcceptBatch> admitted_{};
+  std::array<Connection::Owner, kAcceptBatch> ownerAtAccept_{};
   std::array<const StreamSocket*, kAcceptBatch> localPeers_{};
   std::array<std::optional<std::uint32_t>, kAcceptBatch> owners_{};
   // Open connections, oldest accept first.

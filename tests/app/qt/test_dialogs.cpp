@@ -21,6 +21,10 @@ namespace {
 constexpr int kLimitMs = 10000;
 // For a reply of many megabytes, which a busy machine (or a sanitizer build) takes long to carry.
 constexpr int kLongLimitMs = 60000;
+// Why a case with a half-closed peer cannot run under Wine: its owner is asked once its call
+// has come, and by then it has shut down its sending side.
+constexpr const char* kWineNamesNoHalfClosedPeer =
+    "Wine's TCP table has no row, so no owner, for a half-closed loopback socket";
 const std::string kText =
     "Ihr Druckauftrag umfasst 5 Seiten und wird 1,50 Guthabeneinheiten kosten. Zur Zeit verfügen Sie über "
     "7,25 "
@@ -358,9 +362,7 @@ class TestDialogs : public QObject {
     QFETCH(int, leaves);
     QFETCH(UserDialogs::Answer, answer);
     QFETCH(bool, answered);
-    if (leaves == 2 && UnderWine()) {
-      QSKIP("Wine's TCP table has no row, so no owner, for a half-closed loopback socket");
-    }
+    if (leaves == 2 && UnderWine()) QSKIP(kWineNamesNoHalfClosedPeer);
     DispatcherFixture bench;
     QVERIFY(bench.listening);
     bench.settings.AlleErlauben = 1;
@@ -402,6 +404,7 @@ class TestDialogs : public QObject {
   }
   void waitingCallsWhosePeersHaveEndedMakeRoom() {
     QFETCH(bool, halfClose);
+    if (halfClose && UnderWine()) QSKIP(kWineNamesNoHalfClosedPeer);
     DispatcherFixture bench(std::chrono::milliseconds(20000));
     QVERIFY(bench.listening);
     std::vector<std::unique_ptr<PrintServerCall>> ended;

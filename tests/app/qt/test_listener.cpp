@@ -145,10 +145,14 @@ class TestListener : public QObject {
       QTRY_VERIFY_WITH_TIMEOUT(call->Done(), kLimitMs);
       QVERIFY(!call->Result().Answered());
     }
-    QVERIFY(
-        bench.Has("Die Verbindung von 127.0.0.1 hat keinen bekannten Benutzer, nicht diesem Benutzer (UID " +
-                  std::to_string(PeerOwner::ThisUser()) + "). Die Verbindung wird deshalb beendet."));
-    QCOMPARE(bench.CountStartingWith("Befehl erkannt: nop"), 4);
+    // The gone peer gets nothing either way: where the system forgets a reset socket at once,
+    // it is refused as a peer without a known owner; Wine's table may still name the owner of
+    // one that has sent, and then its call is served into nothing.
+    QVERIFY(UnderWine() ||
+            bench.Has("Die Verbindung von 127.0.0.1 hat keinen bekannten Benutzer, nicht diesem Benutzer (UID " +
+                      std::to_string(PeerOwner::ThisUser()) + "). Die Verbindung wird deshalb beendet."));
+    const int nops = bench.CountStartingWith("Befehl erkannt: nop");
+    QVERIFY(nops == 4 || (UnderWine() && nops == 5));
     QCOMPARE(bench.CountStartingWith("TCP-Fehler ("), 0);
 
     PrintServerCall next(bench.port, NopBody());
