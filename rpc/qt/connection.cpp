@@ -166,7 +166,8 @@ void Connection::OnReadable() {
 std::unique_ptr<Connection::UnvouchedRequest> Connection::TakeUnvouched(std::string_view block) {
   // Bounded as any request: the framing refuses it beyond its caps, and it is whole then.
   unvouched_->bytes.append(block);
-  if (FrameRequest(unvouched_->bytes, unvouched_->frame, tolerant_) == FrameStatus::kIncomplete) return nullptr;
+  if (FrameRequest(unvouched_->bytes, unvouched_->frame, tolerant_) == FrameStatus::kIncomplete)
+    return nullptr;
   std::unique_ptr<UnvouchedRequest> whole = std::move(unvouched_);
   if (owner_.OnRequestWhole(*this)) return whole;
   refused_ = true;

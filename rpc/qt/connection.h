@@ -85,7 +85,9 @@ class Connection : public QObject {
   // Still waiting for a complete request: may make room for a newer connection.
   [[nodiscard]] bool AwaitsRequest() const { return !held_ && !closing_ && !gone_; }
   // The header of its request is complete; only the body is still to come.
-  [[nodiscard]] bool HasHeader() const { return (unvouched_ ? unvouched_->frame : request_.Frame()).headerComplete; }
+  [[nodiscard]] bool HasHeader() const {
+    return (unvouched_ ? unvouched_->frame : request_.Frame()).headerComplete;
+  }
   // When the idle limit ends it; Clock::time_point::max() while its call is being served.
   [[nodiscard]] Clock::time_point Deadline() const { return deadline_; }
 

@@ -125,7 +125,9 @@ class TestListener : public QObject {
     foreign.source = "127.0.0.2";
     std::vector<std::unique_ptr<PrintServerCall>> served;
     std::vector<std::unique_ptr<PrintServerCall>> refused;
-    auto gone = std::make_unique<PrintServerCall>(bench.port, NopBody());
+    // Wine keeps a reset socket that has sent in its table, with its owner: there it would be
+    // served, into a failing send, so the batch goes without it.
+    auto gone = UnderWine() ? nullptr : std::make_unique<PrintServerCall>(bench.port, NopBody());
     for (int i = 0; i < 4; ++i) {
       served.push_back(std::make_unique<PrintServerCall>(bench.port, NopBody()));
       refused.push_back(std::make_unique<PrintServerCall>(bench.port, NopBody(), foreign));
@@ -133,9 +135,11 @@ class TestListener : public QObject {
     const auto allSent = [](const auto& calls) {
       return std::all_of(calls.begin(), calls.end(), [](const auto& call) { return call->Sent(); });
     };
-    QVERIFY(WaitFor([&] { return gone->Sent() && allSent(served) && allSent(refused); }));
-    gone->Reset();
-    QVERIFY(WaitFor([&] { return gone->Done(); }));
+    QVERIFY(WaitFor([&] { return (!gone || gone->Sent()) && allSent(served) && allSent(refused); }));
+    if (gone) {
+      gone->Reset();
+      QVERIFY(WaitFor([&] { return gone->Done(); }));
+    }
 
     for (const auto& call : served) {
       QTRY_VERIFY_WITH_TIMEOUT(call->Done(), kLimitMs);
@@ -145,14 +149,11 @@ class TestListener : public QObject {
       QTRY_VERIFY_WITH_TIMEOUT(call->Done(), kLimitMs);
       QVERIFY(!call->Result().Answered());
     }
-    // The gone peer gets nothing either way: where the system forgets a reset socket at once,
-    // it is refused as a peer without a known owner; Wine's table may still name the owner of
-    // one that has sent, and then its call is served into nothing.
-    QVERIFY(UnderWine() ||
-            bench.Has("Die Verbindung von 127.0.0.1 hat keinen bekannten Benutzer, nicht diesem Benutzer (UID " +
-                      std::to_string(PeerOwner::ThisUser()) + "). Die Verbindung wird deshalb beendet."));
-    const int nops = bench.CountStartingWith("Befehl erkannt: nop");
-    QVERIFY(nops == 4 || (UnderWine() && nops == 5));
+    QVERIFY(
+        !gone ||
+        bench.Has("Die Verbindung von 127.0.0.1 hat keinen bekannten Benutzer, nicht diesem Benutzer (UID " +
+                  std::to_string(PeerOwner::ThisUser()) + "). Die Verbindung wird deshalb beendet."));
+    QCOMPARE(bench.CountStartingWith("Befehl erkannt: nop"), 4);
     QCOMPARE(bench.CountStartingWith("TCP-Fehler ("), 0);
 
     PrintServerCall next(bench.port, NopBody());

@@ -93,11 +93,14 @@ class TestOwnerAskedAgain : public QObject {
     const QString unknown = QString::fromStdString(Refusal("hat keinen bekannten Benutzer"));
     const QString another =
         QString::fromStdString(Refusal("gehört dem Benutzer mit der UID " + std::to_string(kAnotherUser)));
-    QTest::newRow("this user, known once it has sent") << Owner() << Owner(kThisUser) << nop << 2 << QString();
+    QTest::newRow("this user, known once it has sent")
+        << Owner() << Owner(kThisUser) << nop << 2 << QString();
     QTest::newRow("root, known once it has sent") << Owner() << Owner(0) << nop << 2 << QString();
     QTest::newRow("still unknown") << Owner() << Owner() << dialog << 2 << unknown;
-    QTest::newRow("another user, known once it has sent") << Owner() << Owner(kAnotherUser) << dialog << 2 << another;
-    QTest::newRow("another user at the accept") << Owner(kAnotherUser) << Owner(kThisUser) << dialog << 1 << another;
+    QTest::newRow("another user, known once it has sent")
+        << Owner() << Owner(kAnotherUser) << dialog << 2 << another;
+    QTest::newRow("another user at the accept")
+        << Owner(kAnotherUser) << Owner(kThisUser) << dialog << 1 << another;
     QTest::newRow("this user at the accept") << Owner(kThisUser) << Owner() << nop << 1 << QString();
   }
   void ownerDecidesOnceTheRequestIsWhole() {
@@ -122,8 +125,9 @@ class TestOwnerAskedAgain : public QObject {
       QVERIFY(call.Result().closedByPeer);
       // Reported accepted before any of its bytes, which come as one block.
       const auto accept = std::find(bench.lines.begin(), bench.lines.end(), "Accept, Adresse: 127.0.0.1");
-      const auto received = std::find_if(bench.lines.begin(), bench.lines.end(),
-                                         [](const std::string& line) { return line.starts_with("Received: "); });
+      const auto received = std::find_if(bench.lines.begin(), bench.lines.end(), [](const std::string& line) {
+        return line.starts_with("Received: ");
+      });
       QVERIFY(accept < received);
       QTRY_VERIFY_WITH_TIMEOUT(bench.Has("TCP disconnect"), kLimitMs);
       return;
@@ -147,8 +151,8 @@ class TestOwnerAskedAgain : public QObject {
     QVERIFY(!call.Result().Answered());
     QVERIFY(clock.elapsed() >= kIdle.count() - 20);
     QCOMPARE(LooksAtTheOnePeer(), std::size_t{1});
-    QCOMPARE(bench.lines,
-             (std::vector<std::string>{"Accept, Adresse: 127.0.0.1", Refusal("hat keinen bekannten Benutzer")}));
+    QCOMPARE(bench.lines, (std::vector<std::string>{"Accept, Adresse: 127.0.0.1",
+                                                    Refusal("hat keinen bekannten Benutzer")}));
   }
 };
 
