@@ -5,6 +5,7 @@
 #include <linux/netlink.h>
 #include <linux/sock_diag.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -12,11 +13,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "rpc/qt/peer_owner.h"
+#include "rpc/qt/proc_tcp_table.h"
 #include "rpc/qt/stream_socket.h"
 
 namespace qm {
@@ -52,21 +54,10 @@ std::string ProcAddress(const sockaddr_in& address) {
   return text.data();
 }
 
-// The uid column of the line whose socket has the address self and the peer other.
+// The owner from the line whose socket has the address self and the peer other.
 std::optional<std::uint32_t> OwnerFromProcNetTcp(const sockaddr_in& self, const sockaddr_in& other) {
   std::ifstream table("/proc/net/tcp");
-  const std::string wantedLocal = ProcAddress(self);
-  const std::string wantedRemote = ProcAddress(other);
-  std::string line;
-  std::getline(table, line);  // the column names
-  while (std::getline(table, line)) {
-    std::istringstream fields(line);
-    std::string slot, local, remote, state, queues, timer, retransmits;
-    std::uint32_t uid = 0;
-    if (!(fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid)) continue;
-    if (local == wantedLocal && remote == wantedRemote) return uid;
-  }
-  return std::nullopt;
+  return OwnerInTcpTable(table, ProcAddress(self), ProcAddress(other));
 }
 
 struct Question {
@@ -97,8 +88,18 @@ Question QuestionFor(std::uint32_t sequence, const sockaddr_in& self, const sock
 enum class Answer { None, Found, Missing };
 struct Reply {
   Answer answer;
-  std::uint32_t uid;
+  std::optional<std::uint32_t> uid;
 };
+
+// The owner the kernel names for a socket it found. A socket in time-wait or orphaned has no
+// file behind it (inode 0), and the kernel names uid 0 for it (a time-wait one is answered in
+// the same form, its state the time-wait's): its sender has gone, and who it was is unknown,
+// not root. Nor is a listening socket the peer, which an exact question may
+// be answered with when the peer's socket has gone.
+std::optional<std::uint32_t> OwnerOf(const inet_diag_msg& socket) {
+  if (socket.idiag_inode == 0 || socket.idiag_state == TCP_LISTEN) return std::nullopt;
+  return socket.idiag_uid;
+}
 
 // The questions, numbered from first on, in one send, and their answers into replies; false
 // when the exchange itself failed. The kernel answers within the send: the answers wait
@@ -134,9 +135,9 @@ bool Exchange(int diag, std::span<const Question> questions, std::uint32_t first
       if (index >= replies.size() || replies[index].answer != Answer::None) continue;
       --open;
       if (header->nlmsg_type == SOCK_DIAG_BY_FAMILY && length >= NLMSG_LENGTH(sizeof(inet_diag_msg))) {
-        replies[index] = {Answer::Found, static_cast<const inet_diag_msg*>(NLMSG_DATA(header))->idiag_uid};
+        replies[index] = {Answer::Found, OwnerOf(*static_cast<const inet_diag_msg*>(NLMSG_DATA(header)))};
       } else {
-        replies[index] = {Answer::Missing, 0};
+        replies[index] = {Answer::Missing, std::nullopt};
       }
     }
   }

@@ -5,11 +5,13 @@ The real program runs as one user; real clients of three users call it over TCP.
 import os
 import pwd
 import shutil
+import signal
 import subprocess
 import unittest
 
 import harness
-from harness import LIMIT, NOBODY, Quotamelder
+import qmclient
+from harness import LIMIT, NOBODY, Quotamelder, body
 
 CLIENT = os.path.join(harness.REPO, "tools", "qmclient.py")
 STRANGER = "qm-stranger"
@@ -38,13 +40,25 @@ def call_as(uid, port, *call):
     return done.returncode == 0
 
 
+def send_and_close_as(uid, port, method):
+    """The call of the user uid sent whole, and its socket closed without waiting for the reply."""
+    sender = "import socket, sys\nwith socket.create_connection(('127.0.0.1', int(sys.argv[1]))) as s:\n" \
+             "    s.sendall(sys.stdin.buffer.read())\n"
+    payload = body(method)
+    subprocess.run(harness.as_user(uid, ["python3", "-c", sender, str(port)]),
+                   input=qmclient.build_header("127.0.0.1", port, len(payload)) + payload,
+                   check=True, capture_output=True, timeout=LIMIT)
+
+
 class LocalUsers(unittest.TestCase):
-    def test_only_this_users_and_roots_programs_are_served(self):
+    def setUp(self):
         if os.geteuid() != 0:
             self.skipTest("needs root, to run the program and its clients as other users")
         missing = [tool for tool in ("setpriv", "useradd", "userdel") if shutil.which(tool) is None]
         if missing:
             self.skipTest(f"needs {', '.join(missing)}")
+
+    def test_only_this_users_and_roots_programs_are_served(self):
         stranger = throwaway_user(self)
         program = Quotamelder(self, user=NOBODY)
         program.wait_answering()
@@ -58,6 +72,22 @@ class LocalUsers(unittest.TestCase):
         self.assertTrue(call_as(NOBODY, program.port, "nop"))
         self.assertTrue(call_as(NOBODY, program.port, "quitApplication"))
         self.assertEqual(program.wait_exit(), 0, program.output())
+
+    def test_a_call_whose_sender_has_gone_before_its_accept_is_refused(self):
+        # Its socket is kept by the kernel without an owner (in time-wait or orphaned), which the
+        # kernel reports as root's: it must not pass for a print server on this machine.
+        stranger = throwaway_user(self)
+        program = Quotamelder(self, user=NOBODY)
+        program.wait_answering()
+        os.kill(program.pid, signal.SIGSTOP)
+        try:
+            send_and_close_as(stranger, program.port, "quitApplication")
+        finally:
+            os.kill(program.pid, signal.SIGCONT)
+        program.wait_log(f"Die Verbindung von 127.0.0.1 hat keinen bekannten Benutzer, nicht diesem Benutzer "
+                         f"(UID {NOBODY}). Die Verbindung wird deshalb beendet.", whole=True)
+        self.assertTrue(call_as(NOBODY, program.port, "nop"))
+        self.assertIsNone(program.process.poll(), program.output())
 
 
 if __name__ == "__main__":
