@@ -90,12 +90,14 @@ class Answers(unittest.TestCase):
         program.wait_answering()
         open_dialog = program.call_later("showDialog", job_text("5,00", "1,00"), "1")
         program.wait_log_count("Befehl erkannt: showDialog", 1)
-        # Every other slot: a print server that sends its call and gives up before it is shown.
+        # Every other slot: a print server that sends its call and gives up once the program has it,
+        # before it is shown (one that has gone before the accept is not served at all).
         payload = harness.body("showDialog", job_text("5,00", "1,00"), "1")
         request = qmclient.build_header("127.0.0.1", program.port, len(payload)) + payload
-        for _ in range(MAX_CONNECTIONS - 1):
+        for taken in range(2, MAX_CONNECTIONS + 1):
             with socket.create_connection(("127.0.0.1", program.port), timeout=harness.LIMIT) as peer:
                 peer.sendall(request)
+                program.wait_log_count("Befehl erkannt: showDialog", taken)
         program.wait_log_count(DROPPED, MAX_CONNECTIONS - 1)
         # At the limit had they kept their slots; the print server's next call is answered.
         self.assertIs(program.call("nop"), True)

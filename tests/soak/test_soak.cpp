@@ -1,6 +1,7 @@
 // 20,000 connections of good and bad peers against the real program: afterwards it still
 // answers, its log holds one intact message per event, and nothing was left behind.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <chrono>
@@ -25,6 +26,13 @@ constexpr std::string_view kRefusal =
     "Die sendente Client IP (127.0.0.2) stimmt nicht mit dem erwarteten Wert (127.0.0.1) überein. "
     "Die Verbindung wird deshalb beendet.";
 
+// A peer that sends and closes at once may be gone before its accept: nobody owns its socket
+// then, and it is refused for that. Only the kinds that close at once can be.
+std::string OwnerUnknown() {
+  return "Die Verbindung von 127.0.0.1 hat keinen bekannten Benutzer, nicht diesem Benutzer (UID " +
+         std::to_string(::geteuid()) + "). Die Verbindung wird deshalb beendet.";
+}
+
 // QM_SOAK_CONNECTIONS scales the run (the sanitizer build runs fewer); QM_SOAK_RSS_GROWTH_KIB
 // bounds the memory growth, 0 leaves it unchecked (a sanitizer's quarantine grows on purpose).
 long EnvNumber(const char* name, long fallback) {
@@ -35,13 +43,15 @@ long EnvNumber(const char* name, long fallback) {
   return error == std::errc() && *end == '\0' ? value : fallback;
 }
 
-// Every connection from the print server ends with one disconnect line; until they match,
-// lines are due. A refused peer gets no connection, so no disconnect line.
+// Every connection from the print server's address ends with one disconnect line, or is named
+// refused; until they match, lines are due. A refused peer gets no connection, so no
+// disconnect line.
 LogReading SettledLog(const ProgramUnderTest& program) {
   const auto deadline = std::chrono::steady_clock::now() + 20s;
   for (;;) {
     LogReading reading = ReadLog(program.LogText());
-    if (reading.Count("Accept, Adresse: 127.0.0.1") == reading.Count("TCP disconnect") ||
+    if (reading.Count("Accept, Adresse: 127.0.0.1") ==
+            reading.Count("TCP disconnect") + reading.Count(OwnerUnknown()) ||
         std::chrono::steady_clock::now() >= deadline) {
       return reading;
     }
@@ -49,21 +59,22 @@ LogReading SettledLog(const ProgramUnderTest& program) {
   }
 }
 
-// The refused connections that the log counts instead of naming each one.
-std::size_t CountedRefusals(const LogReading& log) {
-  constexpr std::string_view kCounted = " weitere Verbindungen von 127.0.0.2 abgewiesen";
+// The refused connections from address that the log counts instead of naming each one.
+std::size_t CountedRefusals(const LogReading& log, std::string_view address) {
+  const std::string counted = " weitere Verbindungen von " + std::string(address) + " abgewiesen";
   std::size_t total = 0;
   for (const std::string& message : log.messages) {
-    if (!message.ends_with(kCounted)) continue;
+    if (!message.ends_with(counted)) continue;
     std::size_t number = 0;
-    std::from_chars(message.data(), message.data() + message.size() - kCounted.size(), number);
+    std::from_chars(message.data(), message.data() + message.size() - counted.size(), number);
     total += number;
   }
   return total;
 }
 
 struct LogCounts {
-  std::size_t acceptedPeer, refusedPeer, anyAccept, refusals, disconnects, nopsDecoded, listenerErrors;
+  std::size_t acceptedPeer, refusedPeer, anyAccept, refusals, ownerUnknown, disconnects, nopsDecoded,
+      listenerErrors;
 };
 
 LogCounts Counts(const LogReading& log) {
@@ -71,6 +82,7 @@ LogCounts Counts(const LogReading& log) {
           log.Count("Accept, Adresse: 127.0.0.2"),
           log.CountStartingWith("Accept, Adresse: "),
           log.Count(kRefusal),
+          log.Count(OwnerUnknown()),
           log.Count("TCP disconnect"),
           log.Count("Befehl erkannt: nop"),
           log.CountStartingWith("TCP-Fehler (")};
@@ -83,6 +95,7 @@ TEST(Soak, MixedPeersLeaveTheProgramServingWithAnIntactLogAndNothingLeftBehind) 
   ProgramUnderTest program;
   ASSERT_TRUE(program.Start()) << program.Problem();
   const long rssIdle = program.ResidentKiB();
+  const LogCounts started = Counts(SettledLog(program));
 
   // Every path once before the baseline, so that first-use allocations do not count as growth.
   const PeerTally warmUp = RunMixed(program.Port(), 0, kWarmUp, kWorkers);
@@ -129,15 +142,22 @@ TEST(Soak, MixedPeersLeaveTheProgramServingWithAnIntactLogAndNothingLeftBehind) 
   const LogCounts a = Counts(after);
   const std::size_t refused = tally.Of(tally.connected, PeerKind::RefusedPeer);
   const std::size_t accepted = tally.Total(tally.connected) - refused;
-  // The extra nop after the run is one more accepted connection.
-  EXPECT_EQ(a.acceptedPeer - b.acceptedPeer, accepted + 1) << "accept lines lost";
+  // The extra nop after the run is one more accepted connection. Each is served, or refused
+  // when it had gone before its accept: the peers that wait for their reply never are.
+  const std::size_t served = a.disconnects - b.disconnects;
+  const std::size_t waitsForReply = tally.Of(tally.connected, PeerKind::ValidNop) +
+                                    tally.Of(tally.connected, PeerKind::OneBytePieces) +
+                                    tally.Of(tally.connected, PeerKind::NeverReads);
+  EXPECT_EQ(a.acceptedPeer - b.acceptedPeer, served + (a.ownerUnknown - b.ownerUnknown))
+      << "accept lines lost";
+  EXPECT_GE(served, waitsForReply + 1) << "connections never reported gone";
+  EXPECT_LE(served + (a.ownerUnknown - b.ownerUnknown), accepted + 1) << "more connections than peers";
   // The refused peer is named a few times a minute, each time with both lines.
   const std::size_t minutes = static_cast<std::size_t>(seconds / 60) + 1;
   EXPECT_LE(a.refusals - b.refusals, minutes * 3) << "refused peers fill the log";
   EXPECT_EQ(a.refusedPeer - b.refusedPeer, a.refusals - b.refusals);
-  EXPECT_EQ(a.anyAccept - b.anyAccept, accepted + 1 + (a.refusedPeer - b.refusedPeer))
+  EXPECT_EQ(a.anyAccept - b.anyAccept, (a.acceptedPeer - b.acceptedPeer) + (a.refusedPeer - b.refusedPeer))
       << "accept lines with a mangled address";
-  EXPECT_EQ(a.disconnects - b.disconnects, accepted + 1) << "connections never reported gone";
   const std::size_t surelyDecoded = tally.Of(tally.answered, PeerKind::ValidNop) +
                                     tally.Of(tally.answered, PeerKind::NeverReads) +
                                     tally.Of(tally.answered, PeerKind::OneBytePieces) + 1;
@@ -155,9 +175,17 @@ TEST(Soak, MixedPeersLeaveTheProgramServingWithAnIntactLogAndNothingLeftBehind) 
   EXPECT_EQ(program.Stop(), 0) << "the program did not end cleanly:\n" << program.Output();
   // Every refused connection is in the log: named, or counted at the end at the latest.
   const LogReading last = ReadLog(program.LogText());
-  EXPECT_EQ(last.Count(kRefusal) + CountedRefusals(last),
+  EXPECT_EQ(last.Count(kRefusal) + CountedRefusals(last, "127.0.0.2"),
             refused + warmUp.Of(warmUp.connected, PeerKind::RefusedPeer))
       << "refused connections missing from the log";
+  // Every connection from the print server's address since the start: served, or refused named
+  // or counted. The nop after the warm-up is one more.
+  const std::size_t warmUpLocal =
+      warmUp.Total(warmUp.connected) - warmUp.Of(warmUp.connected, PeerKind::RefusedPeer);
+  EXPECT_EQ(last.Count("TCP disconnect") - started.disconnects + last.Count(OwnerUnknown()) +
+                CountedRefusals(last, "127.0.0.1"),
+            warmUpLocal + 1 + accepted + 1)
+      << "connections neither served nor refused";
 }
 
 }  // namespace
