@@ -17,8 +17,8 @@
 #include <string>
 #include <utility>
 
+#include "rpc/proc_tcp_table.h"
 #include "rpc/qt/peer_owner.h"
-#include "rpc/qt/proc_tcp_table.h"
 #include "rpc/qt/stream_socket.h"
 
 namespace qm {

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "rpc/qt/proc_tcp_table.h"
+#include "rpc/proc_tcp_table.h"
 
 namespace qm {
 namespace {

@@ -1,4 +1,4 @@
-#include "rpc/qt/proc_tcp_table.h"
+#include "rpc/proc_tcp_table.h"
 
 #include <sstream>
 #include <string>
