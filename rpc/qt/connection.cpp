@@ -42,7 +42,8 @@ Connection::~Connection() = default;
 void Connection::Start() {
   // The print server's request has usually arrived by now: no round through the event loop.
   OnReadable();
-  if (!gone_ && !peerEnded_) Watch(readable_, QSocketNotifier::Read, &Connection::OnReadable);
+  if (!gone_ && !peerEnded_ && !AwaitsOwner())
+    Watch(readable_, QSocketNotifier::Read, &Connection::OnReadable);
 }
 
 bool Connection::SendMessage(std::string_view bytes) {
@@ -125,7 +126,9 @@ void Connection::HoldOpen() {
 }
 
 void Connection::OnReadable() {
-  if (gone_) return;
+  // While its owner is asked, nothing more is read: a peer that has shut down its sending
+  // side after its request is not taken for one that has left.
+  if (gone_ || AwaitsOwner()) return;
   char* const buffer = ReceiveBuffer();
   const StreamSocket::Transfer got = socket_.Receive(buffer, kBlock);
   switch (got.status) {
@@ -148,11 +151,13 @@ void Connection::OnReadable() {
   // Once the call is decoded, later bytes mean nothing: they are read away unkept, so that
   // a reset still shows, and reading on after the reply waits for the peer's close.
   if (held_ || closing_) return;
-  std::string_view block(buffer, got.bytes);
+  const std::string_view block(buffer, got.bytes);
   // Kept until the owner has been asked; then handed on whole, as if it had come in one read.
-  const std::unique_ptr<UnvouchedRequest> whole = unvouched_ ? TakeUnvouched(block) : nullptr;
-  if (unvouched_ || gone_) return;
-  if (whole) block = whole->bytes;
+  if (unvouched_) return TakeUnvouched(block);
+  HandOn(block);
+}
+
+void Connection::HandOn(std::string_view block) {
   request_.Add(block);
   owner_.OnReceived(*this, block);
   // Complete or refused, the request is in the call record now, or it is of no use.
@@ -163,16 +168,26 @@ void Connection::OnReadable() {
   }
 }
 
-std::unique_ptr<Connection::UnvouchedRequest> Connection::TakeUnvouched(std::string_view block) {
+void Connection::TakeUnvouched(std::string_view block) {
   // Bounded as any request: the framing refuses it beyond its caps, and it is whole then.
   unvouched_->bytes.append(block);
-  if (FrameRequest(unvouched_->bytes, unvouched_->frame, tolerant_) == FrameStatus::kIncomplete)
-    return nullptr;
-  std::unique_ptr<UnvouchedRequest> whole = std::move(unvouched_);
-  if (owner_.OnRequestWhole(*this)) return whole;
+  if (FrameRequest(unvouched_->bytes, unvouched_->frame, tolerant_) == FrameStatus::kIncomplete) return;
+  unvouched_->whole = true;
+  Unwatch(readable_);
+  owner_.OnRequestWhole(*this);
+}
+
+void Connection::Admit() {
+  const std::unique_ptr<UnvouchedRequest> whole = std::move(unvouched_);
+  owner_.OnVouched(*this);
+  if (gone_) return;
+  HandOn(whole->bytes);
+  if (!gone_ && !peerEnded_) Watch(readable_, QSocketNotifier::Read, &Connection::OnReadable);
+}
+
+void Connection::Refuse() {
   refused_ = true;
   Gone();
-  return nullptr;
 }
 
 void Connection::OnWritable() {

@@ -36,10 +36,11 @@ class ConnectionOwner {
   // The connection's time limit has moved (see Deadline).
   virtual void OnRescheduled(Connection& connection) = 0;
   // The request of a connection whose peer's owner was not known at the accept has come whole
-  // (or was refused by the framing), and nothing of it has been handed on: true when the
-  // owner, asked again now, is to be served, after the connection has been reported accepted.
-  // When false the connection ends (see Vouched).
-  virtual bool OnRequestWhole(Connection& connection) = 0;
+  // (or was refused by the framing), and nothing of it has been handed on: its owner is to be
+  // asked again, and the connection reads nothing more until Admit or Refuse.
+  virtual void OnRequestWhole(Connection& connection) = 0;
+  // Admitted once its request was whole: to be reported accepted now, before any of its bytes.
+  virtual void OnVouched(Connection& connection) = 0;
   // The socket is closed. The connection may be deleted once the call that reported it returns.
   virtual void OnGone(Connection& connection) = 0;
 
@@ -82,6 +83,8 @@ class Connection : public QObject {
   // Connected and not yet asked to close.
   [[nodiscard]] bool IsOpen() const { return !closing_ && !gone_; }
   [[nodiscard]] bool IsGone() const { return gone_; }
+  // Its request is whole and its owner is to be asked again (see Admit, Refuse).
+  [[nodiscard]] bool AwaitsOwner() const { return unvouched_ && unvouched_->whole && !gone_; }
   // Still waiting for a complete request: may make room for a newer connection.
   [[nodiscard]] bool AwaitsRequest() const { return !held_ && !closing_ && !gone_; }
   // The header of its request is complete; only the body is still to come.
@@ -109,6 +112,11 @@ class Connection : public QObject {
   // reset, once the system has sent all of it, within kDeliveryLimit; false when the
   // connection ends first.
   void WatchDelivery(std::function<void(bool delivered)> told);
+  // Its owner, asked again once the request was whole, is to be served: reported accepted,
+  // then the whole request is handed on as if it had come in one read.
+  void Admit();
+  // Its owner, asked again, is still unknown or another user: it ends (see Refused).
+  void Refuse();
   // The call is decoded and being served: its dialog may take as long as the user needs.
   // Later bytes from the peer are dropped, and its end of stream is no disconnect but is
   // reported (OnPeerEnded): a peer that has shut down its sending side still reads the reply.
@@ -122,13 +130,15 @@ class Connection : public QObject {
   struct UnvouchedRequest {
     std::string bytes;
     RequestFrame frame;
+    bool whole = false;  // and the owner is being asked
   };
 
   void OnReadable();
-  // Keeps block of an unvouched request; once the request is whole, its owner decides.
-  // Returns the whole request when the peer is to be served, else nothing (still incomplete,
-  // or refused and gone).
-  std::unique_ptr<UnvouchedRequest> TakeUnvouched(std::string_view block);
+  // Keeps block of an unvouched request; once the request is whole, reading stops and the
+  // owner is asked again.
+  void TakeUnvouched(std::string_view block);
+  // Frames block with what came before and hands it on.
+  void HandOn(std::string_view block);
   void OnWritable();
   // Made only when needed: a call served at once never registers with the event loop.
   void Watch(std::unique_ptr<QSocketNotifier>& notifier, QSocketNotifier::Type type,

@@ -1,6 +1,7 @@
 #include "rpc/qt/tcp_listener.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <span>
 #include <string>
 #include <utility>
@@ -262,23 +263,45 @@ void TcpListener::OnRescheduled(Connection& connection) {
   }
 }
 
-bool TcpListener::OnRequestWhole(Connection& connection) {
-  const StreamSocket* peer = &connection.Socket();
-  std::optional<std::uint32_t> owner;
-  peerOwner_.OwnersOfPeers(std::span(&peer, 1), std::span(&owner, 1));
-  if (!admitOwner_(*peer, owner)) return false;
-  Q_EMIT Accepted(&connection);
-  return !connection.IsGone();
+void TcpListener::OnRequestWhole(Connection& connection) {
+  // Where one look at the system's table takes long, the requests that become whole within
+  // one event-loop round share it.
+  if (unanswered_.empty()) QMetaObject::invokeMethod(this, &TcpListener::AskOwners, Qt::QueuedConnection);
+  unanswered_.push_back(&connection);
 }
+
+void TcpListener::AskOwners() {
+  const std::size_t count = std::min(unanswered_.size(), asking_.size());
+  if (count == 0) return;
+  for (std::size_t i = 0; i < count; ++i) {
+    asking_[i] = unanswered_[i];
+    askingPeers_[i] = &asking_[i]->Socket();
+  }
+  unanswered_.erase(unanswered_.begin(), unanswered_.begin() + static_cast<std::ptrdiff_t>(count));
+  if (!unanswered_.empty()) QMetaObject::invokeMethod(this, &TcpListener::AskOwners, Qt::QueuedConnection);
+  peerOwner_.OwnersOfPeers(std::span(askingPeers_).first(count), std::span(answers_).first(count));
+  // The refused are closed first: their descriptors are free again for the calls served.
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!admitOwner_(*askingPeers_[i], answers_[i])) std::exchange(asking_[i], nullptr)->Refuse();
+  }
+  // Serving one may end others (a quit ends them all): those are null by then.
+  for (std::size_t i = 0; i < count; ++i) {
+    if (Connection* connection = std::exchange(asking_[i], nullptr)) connection->Admit();
+  }
+}
+
+void TcpListener::OnVouched(Connection& connection) { Q_EMIT Accepted(&connection); }
 
 void TcpListener::OnGone(Connection& connection) {
   open_.erase(connection.place);
   if (connection.Vouched()) {
     Q_EMIT Disconnected(&connection);
-  } else if (!connection.Refused() && socket_.IsListening()) {
+  } else {
+    std::erase(unanswered_, &connection);
+    std::ranges::replace(asking_, &connection, nullptr);
     // It ended (idle, made room, or its peer left) before its owner could be asked again:
     // refused as a peer without a known owner. At the shut-down it goes without a word.
-    admitOwner_(connection.Socket(), std::nullopt);
+    if (!connection.Refused() && socket_.IsListening()) admitOwner_(connection.Socket(), std::nullopt);
   }
   // The connection's own call is still on the stack: deleted from the event loop.
   if (gone_.empty() && !accepting_) {

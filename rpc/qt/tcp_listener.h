@@ -30,7 +30,8 @@ class Log;
 // Each accepted peer that passes the check becomes a Connection, reported once before any
 // of its bytes; a refused peer costs one accept and one close. The owners of the peers on
 // this machine that wait together are asked together; a peer whose owner is not known yet is
-// asked again once its request is whole, and reported only when it passes then.
+// asked again once its request is whole, together with the others whose requests became whole
+// meanwhile, and reported only when it passes then.
 class TcpListener : public QObject, private ConnectionOwner {
   Q_OBJECT
 
@@ -102,6 +103,9 @@ class TcpListener : public QObject, private ConnectionOwner {
   // Out of descriptors or another failure of the accept: one line for the whole spell, a rest.
   void Rest(ListenSocket::Status status);
   void Resume();
+  // Asks the owners of the connections whose requests are whole at once, the oldest
+  // kMostAtOnce of them, and admits or refuses each; the rest in the next round.
+  void AskOwners();
   void ScheduleIdleCheck();
   void CloseIdle();
   void DeleteGone();
@@ -111,7 +115,8 @@ class TcpListener : public QObject, private ConnectionOwner {
   void OnFailed(const SocketFailure& failure, Connection& connection) override;
   void OnPeerEnded(Connection& connection) override;
   void OnRescheduled(Connection& connection) override;
-  bool OnRequestWhole(Connection& connection) override;
+  void OnRequestWhole(Connection& connection) override;
+  void OnVouched(Connection& connection) override;
   void OnGone(Connection& connection) override;
 
   Log& log_;
@@ -132,6 +137,12 @@ class TcpListener : public QObject, private ConnectionOwner {
   std::array<Connection::Owner, kAcceptBatch> ownerAtAccept_{};
   std::array<const StreamSocket*, kAcceptBatch> localPeers_{};
   std::array<std::optional<std::uint32_t>, kAcceptBatch> owners_{};
+  // The connections whose owners are to be asked again, oldest request first, and those
+  // being asked now (null once gone).
+  std::vector<Connection*> unanswered_;
+  std::array<Connection*, PeerOwner::kMostAtOnce> asking_{};
+  std::array<const StreamSocket*, PeerOwner::kMostAtOnce> askingPeers_{};
+  std::array<std::optional<std::uint32_t>, PeerOwner::kMostAtOnce> answers_{};
   // Open connections, oldest accept first.
   std::list<Connection*> open_;
   // Gone, deleted once their own calls have returned.

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@ using Owner = std::optional<std::uint32_t>;
 struct OwnerScript {
   std::vector<Owner> looks;
   std::map<quint16, std::size_t> asked;  // looks so far, by the peer's port
+  std::vector<std::size_t> peersPerLook;
 };
 
 OwnerScript& Script() {
@@ -44,6 +46,7 @@ PeerOwner::~PeerOwner() = default;
 
 void PeerOwner::OwnersOfPeers(std::span<const StreamSocket* const> peers, std::span<Owner> owners) {
   OwnerScript& script = Script();
+  script.peersPerLook.push_back(peers.size());
   for (std::size_t i = 0; i < peers.size(); ++i) {
     std::size_t& asked = script.asked[peers[i]->PeerPort()];
     owners[i] = script.looks[std::min(asked, script.looks.size() - 1)];
@@ -136,6 +139,48 @@ class TestOwnerAskedAgain : public QObject {
     QVERIFY(bench.Has(refusal.toStdString()));
     // A refused peer leaves these two lines and nothing of its request.
     QCOMPARE(bench.lines.size(), std::size_t{2});
+  }
+
+  // Where one look at the system's table takes long, the peers whose requests are whole at
+  // once are asked again in one look, not one after another. Each shuts down its sending side
+  // right after its request and still gets its answer.
+  void peersWholeTogetherAreAskedAgainInOneLook_data() {
+    QTest::addColumn<Owner>("whenWhole");
+    QTest::addColumn<QString>("refusal");  // empty: served
+    QTest::newRow("this user") << Owner(kThisUser) << QString();
+    QTest::newRow("another user") << Owner(kAnotherUser)
+                                  << QString::fromStdString(Refusal("gehört dem Benutzer mit der UID " +
+                                                                    std::to_string(kAnotherUser)));
+  }
+  void peersWholeTogetherAreAskedAgainInOneLook() {
+    QFETCH(Owner, whenWhole);
+    QFETCH(QString, refusal);
+    constexpr std::size_t kPeers = 6;
+    Script().looks = {Owner(), whenWhole};
+    DispatcherFixture bench{std::chrono::milliseconds(kLimitMs)};
+    QVERIFY(bench.listening);
+    CallOptions options;
+    options.framing = Framing::OneSend;
+    options.halfClose = true;
+    std::vector<std::unique_ptr<PrintServerCall>> calls;
+    for (std::size_t i = 0; i < kPeers; ++i)
+      calls.push_back(std::make_unique<PrintServerCall>(bench.port, NopBody(), options));
+    // All sent before the listener reads any of them: their requests are whole in one round.
+    QVERIFY(WaitFor([&] { return std::ranges::all_of(calls, [](const auto& call) { return call->Sent(); }); },
+                    std::chrono::milliseconds(kLimitMs)));
+    QTRY_VERIFY_WITH_TIMEOUT(std::ranges::all_of(calls, [](const auto& call) { return call->Done(); }),
+                             kLimitMs);
+    QCOMPARE(Script().peersPerLook.back(), kPeers);
+    QCOMPARE(Script().asked.size(), kPeers);
+    for (const auto& [port, looks] : Script().asked) QCOMPARE(looks, std::size_t{2});
+    for (const auto& call : calls) {
+      if (refusal.isEmpty()) {
+        QCOMPARE(call->Result().bytes, NopReply());
+      } else {
+        QVERIFY(!call->Result().Answered());
+      }
+    }
+    if (!refusal.isEmpty()) QVERIFY(bench.Has(refusal.toStdString()));
   }
 
   void silentPeerWithoutOwnerEndsAtTheIdleLimit() {
