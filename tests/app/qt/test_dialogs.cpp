@@ -409,6 +409,7 @@ class TestDialogs : public QObject {
     QVERIFY(bench.listening);
     std::vector<std::unique_ptr<PrintServerCall>> ended;
     std::unique_ptr<PrintServerCall> beyond;
+    bool hungUp = false;
     CallOptions options;
     options.halfClose = halfClose;
     // The first dialog stays open while every other slot fills with calls that then end.
@@ -416,11 +417,15 @@ class TestDialogs : public QObject {
       while (ended.size() + 1 < TcpListener::kMaxConnections) {
         ended.push_back(std::make_unique<PrintServerCall>(bench.port, ShowDialogBody("weg", true), options));
       }
-      if (!beyond) {
-        for (const auto& call : ended) {
-          if (!call->Sent()) return false;
-        }
+      // They end once the program has their calls (the first's too): one that ended before its
+      // accept would be refused as a peer of no known owner instead.
+      if (!hungUp) {
+        if (static_cast<std::size_t>(bench.CountStartingWith("Befehl erkannt: showDialog")) <= ended.size())
+          return false;
         for (const auto& call : ended) call->HangUp();
+        hungUp = true;
+      }
+      if (!beyond) {
         for (const auto& call : ended) {
           if (!call->Done()) return false;
         }
