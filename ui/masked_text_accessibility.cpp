@@ -3,6 +3,8 @@
 #include <QAccessible>
 #include <QEvent>
 #include <QLineEdit>
+#include <QWidget>
+#include <algorithm>
 
 namespace qm {
 
@@ -71,6 +73,14 @@ void MaskTextEvents(QAccessibleEvent* event) {
   }
 }
 
+// The keys typed into a window with a masked edit: those typed right after a Tab into the
+// masked edit come while the focus is still on the entry before it, the bridge holding the Tab.
+bool InWindowWithMaskedEdit(const QWidget* focus) {
+  if (focus == nullptr) return false;
+  const QList<QLineEdit*> edits = focus->window()->findChildren<QLineEdit*>();
+  return std::any_of(edits.begin(), edits.end(), [](QLineEdit* edit) { return IsMaskedEdit(edit); });
+}
+
 bool IsWindowSystemKey(const QEvent& event) {
   return event.spontaneous() && (event.type() == QEvent::KeyPress || event.type() == QEvent::KeyRelease);
 }
@@ -82,12 +92,12 @@ MaskedTextApplication::MaskedTextApplication(int& argc, char** argv) : QApplicat
 }
 
 bool MaskedTextApplication::notify(QObject* receiver, QEvent* event) {
-  if (!IsWindowSystemKey(*event) || !IsMaskedEdit(focusWidget()))
+  if (!IsWindowSystemKey(*event) || !InWindowWithMaskedEdit(focusWidget()))
     return QApplication::notify(receiver, event);
   // Qt's accessibility bridge reports the keys that come from the window system, each once the
   // bus has answered for it. The same key, sent on as one the program gives itself, goes past
-  // the bridge: every key of a masked edit does, so none reaches the bus and none waits while
-  // a later one goes ahead.
+  // the bridge: every key of a window with a masked edit does, so none reaches the bus and none
+  // waits while a later one goes ahead.
   return QCoreApplication::sendEvent(receiver, event);
 }
 
