@@ -149,10 +149,13 @@ class TestListener : public QObject {
       QTRY_VERIFY_WITH_TIMEOUT(call->Done(), kLimitMs);
       QVERIFY(!call->Result().Answered());
     }
-    QVERIFY(
+    // The peer that has gone may be asked for once more, in an event-loop round after the others.
+    QTRY_VERIFY_WITH_TIMEOUT(
         !gone ||
-        bench.Has("Die Verbindung von 127.0.0.1 hat keinen bekannten Benutzer, nicht diesem Benutzer (UID " +
-                  std::to_string(PeerOwner::ThisUser()) + "). Die Verbindung wird deshalb beendet."));
+            bench.Has(
+                "Die Verbindung von 127.0.0.1 hat keinen bekannten Benutzer, nicht diesem Benutzer (UID " +
+                std::to_string(PeerOwner::ThisUser()) + "). Die Verbindung wird deshalb beendet."),
+        kLimitMs);
     QCOMPARE(bench.CountStartingWith("Befehl erkannt: nop"), 4);
     QCOMPARE(bench.CountStartingWith("TCP-Fehler ("), 0);
 
