@@ -315,9 +315,10 @@ class Display:
 
     def choose_from_menu(self, menu, from_bottom):
         """Chooses the entry from_bottom places above the open menu's last one (0: the last)."""
-        # Off the menu, the pointer cannot pick an entry; the keys go to the menu, which holds the keyboard.
+        # Off the menu, the pointer cannot pick an entry. The keys are sent to the menu itself: it
+        # grabs the keyboard only a moment after it shows, and keys typed before then go elsewhere.
         self.xdotool("mousemove", "--sync", "0", str(self.HEIGHT // 2))
-        self.xdotool("key", "--clearmodifiers", *["Up"] * (from_bottom + 1), "Return")
+        self.xdotool("key", "--window", menu, *["Up"] * (from_bottom + 1), "Return")
         wait_for("the tray menu to close", lambda: "Map State: IsViewable" not in self.window_info(menu))
 
     def tasks(self):
