@@ -1,8 +1,12 @@
 #include "app/qt/display_start.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 
 namespace qm {
@@ -19,6 +23,13 @@ QtMessageHandler previousHandler = nullptr;
 std::vector<HeldMessage> heldMessages;
 QtMessageHandler handlerBeforeWatch = nullptr;
 std::function<void()> onDisplayLost;
+std::thread::id guiThread;
+std::mutex lossMutex;
+std::condition_variable lossTold;
+bool lossReported = false;
+
+// Far beyond what the GUI thread takes to see the loss too and write its line.
+constexpr std::chrono::seconds kLossReportLimit{5};
 
 std::string CannotOpenDisplayLine() {
   std::string tried;
@@ -47,16 +58,35 @@ bool SaysConnectionBroke(const QString& text) {
          text.startsWith(QLatin1String("The Wayland connection broke"));
 }
 
+void ReportLossOnGuiThread() {
+  if (onDisplayLost) std::exchange(onDisplayLost, nullptr)();
+  {
+    const std::lock_guard lock(lossMutex);
+    lossReported = true;
+  }
+  lossTold.notify_all();
+}
+
 void WhileRunning(QtMsgType type, const QMessageLogContext& context, const QString& text) {
   // Qt hands back its default handler when no other was set.
   if (handlerBeforeWatch != nullptr) handlerBeforeWatch(type, context, text);
-  if (onDisplayLost && SaysConnectionBroke(text)) std::exchange(onDisplayLost, nullptr)();
+  if (!SaysConnectionBroke(text)) return;
+  if (std::this_thread::get_id() == guiThread) {
+    ReportLossOnGuiThread();
+    return;
+  }
+  // On Wayland one of the toolkit's own threads may see the loss first, and it ends the process
+  // as soon as this returns. The GUI thread sees it too: it writes the line, alone with the
+  // window objects; until then this thread waits, so the process cannot end before the line.
+  std::unique_lock lock(lossMutex);
+  lossTold.wait_for(lock, kLossReportLimit, [] { return lossReported; });
 }
 
 }  // namespace
 
 void WatchDisplayLoss(std::function<void()> onLost) {
   onDisplayLost = std::move(onLost);
+  guiThread = std::this_thread::get_id();
   handlerBeforeWatch = qInstallMessageHandler(WhileRunning);
 }
 

@@ -29,9 +29,9 @@ class DisplayStart {
   bool open_ = false;
 };
 
-// Once the display is open: onLost runs when the connection to it breaks (the X server or the
-// compositor went, as at logout), right before the toolkit ends the process. No window can be
-// used by then.
+// Once the display is open, on the GUI thread: onLost runs there when the connection to it
+// breaks (the X server or the compositor went, as at logout), right before the toolkit ends the
+// process, also when one of the toolkit's other threads saw it first. No window can be used by then.
 void WatchDisplayLoss(std::function<void()> onLost);
 
 }  // namespace qm

@@ -26,6 +26,7 @@ import qmclient  # noqa: E402  (the print server's own framing)
 LIMIT = 30.0
 SKIP = 77  # ctest's SKIP_RETURN_CODE
 LAST_LINE = "Quotamelder vom User beendet."
+DISPLAY_LOST = "Quotamelder beendet: die Verbindung zur Anzeige ist abgebrochen."
 # A data-entry prompt wider than the dialog's designed 90 px prompt column.
 LONG_PROMPT = "Benutzername des Druckkontos an der Schule"
 X_TOOLS = ("Xvfb", "xdotool", "xprop", "xwininfo", "trayer", "import")

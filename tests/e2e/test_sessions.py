@@ -14,7 +14,7 @@ import tempfile
 import unittest
 
 import harness
-from harness import Display, Quotamelder, SessionBus, TrayHost, balance_text
+from harness import DISPLAY_LOST, Display, Quotamelder, SessionBus, TrayHost, balance_text
 
 NO_BALANCE = "Leider keine Information verfügbar."
 ENTRY = re.compile(r"\{'enabled': <(?:true|false)>, 'label': <'([^']*)'>(?:, [^{}]*)?, 'visible': <(true|false)>\}")
@@ -279,6 +279,7 @@ class WaylandSession(unittest.TestCase):
                                        "--idle-time=0"], env=dict(os.environ, XDG_RUNTIME_DIR=runtime),
                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.addCleanup(harness.stop, compositor)
+        self.compositor = compositor
         socket_path = os.path.join(runtime, "wayland-qm")
         harness.wait_for("weston's socket", lambda: os.path.exists(socket_path))
         # The program keeps its own runtime folder: the compositor's socket is named by path.
@@ -299,9 +300,9 @@ class WaylandSession(unittest.TestCase):
         x, y, width, _ = display.geometry(window)
         self.assertEqual((x + width, y), (Display.WIDTH - 10, 10))
 
-    def test_without_x_it_runs_on_wayland(self):
-        wayland = self.weston()
-        env = self.session_env(os.environ, wayland)
+    def on_wayland_alone(self):
+        """The program answering on weston, with no X to prefer."""
+        env = self.session_env(os.environ, self.weston())
         env.pop("DISPLAY", None)
         if os.environ.get("QM_SANITIZED") == "1":
             # Without a GPU, Qt's EGL integration loads the software GL driver, whose few bytes kept
@@ -311,8 +312,23 @@ class WaylandSession(unittest.TestCase):
             env["QT_WAYLAND_CLIENT_BUFFER_INTEGRATION"] = "none"
         program = Quotamelder(self, env=env, info=1)
         program.wait_answering()
+        return program
+
+    def test_without_x_it_runs_on_wayland(self):
+        program = self.on_wayland_alone()
         self.assertIs(program.call("quitApplication"), True)
         self.assertEqual(program.wait_exit(), 0, program.output())
+
+    def test_when_the_compositor_goes_the_log_says_so_last(self):
+        # Qt's frame thread sees the compositor go as soon as the GUI thread does, and ends the
+        # process as soon as it has said so: the line is written before either may end it.
+        for attempt in range(5):
+            with self.subTest(attempt=attempt):
+                program = self.on_wayland_alone()
+                self.compositor.kill()
+                self.assertEqual(program.wait_exit(), 1, program.output())
+                lines = program.log_lines()
+                self.assertTrue(lines and lines[-1].endswith(" " + DISPLAY_LOST), f"log: {lines!r}")
 
 
 if __name__ == "__main__":

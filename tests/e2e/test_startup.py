@@ -11,11 +11,10 @@ import socket
 import unittest
 
 import harness
-from harness import LAST_LINE, Quotamelder
+from harness import DISPLAY_LOST, LAST_LINE, Quotamelder
 
 START_LIMIT = 1.0  # seconds from exec to the first answered "nop"
 RSS_LIMIT_KIB = 150 * 1024
-DISPLAY_LOST = "Quotamelder beendet: die Verbindung zur Anzeige ist abgebrochen."
 
 
 def signal_pending(pid, number):
