@@ -57,7 +57,7 @@ class TestDialogs : public QObject {
       // Held open well past the idle limit: a call on screen stays open.
       if (!open.isValid()) open.start();
       repliedWhileOpen = call->BytesReceived() > 0;
-      return open.elapsed() > 600;
+      return open.elapsed() > bench.idleLimit.count() + 500;
     }));
     call = std::make_unique<PrintServerCall>(bench.port, ShowDialogBody(kText, false));
     QTRY_VERIFY_WITH_TIMEOUT(call->Done(), kLimitMs);

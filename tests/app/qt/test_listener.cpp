@@ -237,7 +237,10 @@ class TestListener : public QObject {
     QVERIFY(reply.closedByPeer);
     QVERIFY(!reply.Answered());
     QVERIFY(clock.elapsed() >= kIdle.count() - 20);
-    QVERIFY(bench.Has("TCP disconnect"));
+    // Under Wine the table may not name the owner yet at the accept, and a request that never
+    // becomes whole gives no second look: the peer then ends as one without a known owner.
+    QVERIFY(bench.Has("TCP disconnect") ||
+            (UnderWine() && bench.AnyContains("hat keinen bekannten Benutzer")));
   }
 
   void aWaitingConnectionMakesRoomBeyondTheLimit() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QTest>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -17,6 +18,7 @@
 #include "quota/quota_tracker.h"
 #include "tests/support/print_server_client.h"
 #include "tests/support/qt/scripted_dialogs.h"
+#include "tests/support/under_wine.h"
 
 namespace qm::test {
 
@@ -48,10 +50,16 @@ class FakeHost : public DispatcherHost, public QuotaView {
   std::function<void()> onClose;
 };
 
+// Short, so that the idle limit shows within a test. Under Wine one look at the system's table
+// for a peer's owner can take a second on a busy machine, and a call must be asked for in time.
+inline std::chrono::milliseconds ShortIdleLimit() {
+  return std::chrono::milliseconds(UnderWine() ? 2000 : 200);
+}
+
 // A dispatcher listening on a free loopback port, with the log's window lines captured.
 struct DispatcherFixture {
-  explicit DispatcherFixture(std::chrono::milliseconds idleLimit = std::chrono::milliseconds(200),
-                             bool listen = true) {
+  explicit DispatcherFixture(std::chrono::milliseconds idle = ShortIdleLimit(), bool listen = true)
+      : idleLimit(idle) {
     settings.DefClientIP = "127.0.0.1";
     settings.Debug = 1;
     settings.DebugOrLog = true;
@@ -63,6 +71,13 @@ struct DispatcherFixture {
     listening = listen && dispatcher->Listen(0);
     port = dispatcher->Port();
   }
+  // A failed case shows what the program logged: the only account of a race seen once.
+  ~DispatcherFixture() {
+    if (!QTest::currentTestFailed()) return;
+    for (const std::string& line : lines) qWarning("log: %s", line.c_str());
+  }
+  DispatcherFixture(const DispatcherFixture&) = delete;
+  DispatcherFixture& operator=(const DispatcherFixture&) = delete;
 
   bool Has(std::string_view line) const {
     for (const std::string& l : lines) {
@@ -82,6 +97,7 @@ struct DispatcherFixture {
     return false;
   }
 
+  std::chrono::milliseconds idleLimit;
   RegionalSettings regional = RegionalSettings::German();
   Log log{regional};
   Settings settings;
