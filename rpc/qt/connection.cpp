@@ -173,6 +173,7 @@ void Connection::TakeUnvouched(std::string_view block) {
   unvouched_->bytes.append(block);
   if (FrameRequest(unvouched_->bytes, unvouched_->frame, tolerant_) == FrameStatus::kIncomplete) return;
   unvouched_->whole = true;
+  unvouched_->wholeSince = Clock::now();
   Unwatch(readable_);
   owner_.OnRequestWhole(*this);
 }

@@ -117,6 +117,8 @@ class Connection : public QObject {
   void Admit();
   // Its owner, asked again, is still unknown or another user: it ends (see Refused).
   void Refuse();
+  // When its request became whole (and its owner was first asked again).
+  [[nodiscard]] Clock::time_point WholeSince() const { return unvouched_->wholeSince; }
   // The call is decoded and being served: its dialog may take as long as the user needs.
   // Later bytes from the peer are dropped, and its end of stream is no disconnect but is
   // reported (OnPeerEnded): a peer that has shut down its sending side still reads the reply.
@@ -131,6 +133,7 @@ class Connection : public QObject {
     std::string bytes;
     RequestFrame frame;
     bool whole = false;  // and the owner is being asked
+    Clock::time_point wholeSince;
   };
 
   void OnReadable();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -28,6 +29,9 @@ class PeerOwner {
                      std::span<std::optional<std::uint32_t>> owners);
   // The user this program runs as.
   [[nodiscard]] static std::uint32_t ThisUser();
+  // How long after a socket has sent the system may still not name its owner: none where it
+  // names every live socket's owner at once (then a peer it does not name has gone).
+  static const std::chrono::milliseconds kNamesLateBy;
 
  private:
   // The kernel's socket table, asked over netlink; opened at the first question and kept

@@ -171,6 +171,9 @@ PeerOwner::~PeerOwner() {
   if (diag_ >= 0) ::close(diag_);
 }
 
+// The kernel's table holds a socket's owner from its creation.
+const std::chrono::milliseconds PeerOwner::kNamesLateBy{0};
+
 std::uint32_t PeerOwner::ThisUser() {
   static const std::uint32_t self = ::geteuid();
   return self;

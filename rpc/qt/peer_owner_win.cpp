@@ -118,6 +118,10 @@ void PeerOwner::OwnersOfPeers(std::span<const StreamSocket* const> peers,
   }
 }
 
+// The table names a socket's process only once it has sent (Wine), at times a moment later, up
+// to a second on a busy machine.
+const std::chrono::milliseconds PeerOwner::kNamesLateBy{1500};
+
 std::uint32_t PeerOwner::ThisUser() {
   static const std::uint32_t self = [] {
     std::vector<unsigned char> user = OwnUser();

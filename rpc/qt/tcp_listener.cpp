@@ -34,6 +34,9 @@ TcpListener::TcpListener(Log& log, const Settings& settings, std::chrono::millis
   connect(&rest_, &QTimer::timeout, this, &TcpListener::Resume);
   idleCheck_.setSingleShot(true);
   connect(&idleCheck_, &QTimer::timeout, this, &TcpListener::CloseIdle);
+  ownerLookPause_.setSingleShot(true);
+  ownerLookPause_.setInterval(kOwnerLookPause);
+  connect(&ownerLookPause_, &QTimer::timeout, this, &TcpListener::AskOwnersAgain);
   batch_.reserve(kAcceptBatch);
 }
 
@@ -67,6 +70,7 @@ void TcpListener::CloseAll() {
   // Disabled, not deleted: this may run inside the notifier's own signal.
   if (incoming_) incoming_->setEnabled(false);
   rest_.stop();
+  ownerLookPause_.stop();
   socket_.Close();
   // A copy: whatever the ends report, the list being walked stays as it was.
   const std::list<Connection*> open = open_;
@@ -282,12 +286,21 @@ void TcpListener::AskOwners() {
   peerOwner_.OwnersOfPeers(std::span(askingPeers_).first(count), std::span(answers_).first(count));
   // The refused are closed first: their descriptors are free again for the calls served.
   for (std::size_t i = 0; i < count; ++i) {
-    if (!admitOwner_(*askingPeers_[i], answers_[i])) std::exchange(asking_[i], nullptr)->Refuse();
+    if (!answers_[i] && Connection::Clock::now() - asking_[i]->WholeSince() < PeerOwner::kNamesLateBy) {
+      unknownOwners_.push_back(std::exchange(asking_[i], nullptr));
+    } else if (!admitOwner_(*askingPeers_[i], answers_[i])) {
+      std::exchange(asking_[i], nullptr)->Refuse();
+    }
   }
+  if (!unknownOwners_.empty() && !ownerLookPause_.isActive()) ownerLookPause_.start();
   // Serving one may end others (a quit ends them all): those are null by then.
   for (std::size_t i = 0; i < count; ++i) {
     if (Connection* connection = std::exchange(asking_[i], nullptr)) connection->Admit();
   }
+}
+
+void TcpListener::AskOwnersAgain() {
+  for (Connection* connection : std::exchange(unknownOwners_, {})) OnRequestWhole(*connection);
 }
 
 void TcpListener::OnVouched(Connection& connection) { Q_EMIT Accepted(&connection); }
@@ -298,6 +311,7 @@ void TcpListener::OnGone(Connection& connection) {
     Q_EMIT Disconnected(&connection);
   } else {
     std::erase(unanswered_, &connection);
+    std::erase(unknownOwners_, &connection);
     std::ranges::replace(asking_, &connection, nullptr);
     // It ended (idle, made room, or its peer left) before its owner could be asked again:
     // refused as a peer without a known owner. At the shut-down it goes without a word.

@@ -31,7 +31,8 @@ class Log;
 // of its bytes; a refused peer costs one accept and one close. The owners of the peers on
 // this machine that wait together are asked together; a peer whose owner is not known yet is
 // asked again once its request is whole, together with the others whose requests became whole
-// meanwhile, and reported only when it passes then.
+// meanwhile (a few times more, a moment apart, while it stays unknown), and reported only
+// when it passes then.
 class TcpListener : public QObject, private ConnectionOwner {
   Q_OBJECT
 
@@ -53,6 +54,11 @@ class TcpListener : public QObject, private ConnectionOwner {
   static constexpr std::size_t kDescriptorReserve = 32;
   // After running out of descriptors, accepting rests this long instead of retrying at once.
   static constexpr std::chrono::milliseconds kRestAfterExhaustion{1000};
+  // Where the system may name the owner of a socket that has just sent only a moment later
+  // (PeerOwner::kNamesLateBy), an owner still unknown once the request is whole is looked for
+  // again, this far apart, until then, before the peer is refused as one without a known
+  // owner. Its idle limit holds meanwhile.
+  static constexpr std::chrono::milliseconds kOwnerLookPause{40};
 
   // True when the peer's address is to be served.
   using PeerCheck = std::function<bool(const StreamSocket& socket)>;
@@ -106,6 +112,8 @@ class TcpListener : public QObject, private ConnectionOwner {
   // Asks the owners of the connections whose requests are whole at once, the oldest
   // kMostAtOnce of them, and admits or refuses each; the rest in the next round.
   void AskOwners();
+  // The connections whose owners were still unknown are asked once more, together.
+  void AskOwnersAgain();
   void ScheduleIdleCheck();
   void CloseIdle();
   void DeleteGone();
@@ -129,6 +137,7 @@ class TcpListener : public QObject, private ConnectionOwner {
   std::unique_ptr<QSocketNotifier> incoming_;
   QTimer rest_;
   QTimer idleCheck_;
+  QTimer ownerLookPause_;
   // The peers accepted together that passed the address check, kept for its capacity; which
   // of them are on this machine, their owners, and which are served.
   std::vector<StreamSocket> batch_;
@@ -143,6 +152,8 @@ class TcpListener : public QObject, private ConnectionOwner {
   std::array<Connection*, PeerOwner::kMostAtOnce> asking_{};
   std::array<const StreamSocket*, PeerOwner::kMostAtOnce> askingPeers_{};
   std::array<std::optional<std::uint32_t>, PeerOwner::kMostAtOnce> answers_{};
+  // Those whose owners were still unknown, to be asked again after kOwnerLookPause.
+  std::vector<Connection*> unknownOwners_;
   // Open connections, oldest accept first.
   std::list<Connection*> open_;
   // Gone, deleted once their own calls have returned.

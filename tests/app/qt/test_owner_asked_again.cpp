@@ -16,6 +16,7 @@
 
 #include "rpc/qt/peer_owner.h"
 #include "rpc/qt/stream_socket.h"
+#include "rpc/qt/tcp_listener.h"
 #include "tests/support/print_server_client.h"
 #include "tests/support/qt/dispatcher_fixture.h"
 #include "tests/support/xmlrpc_bodies.h"
@@ -27,6 +28,7 @@ namespace {
 constexpr std::uint32_t kThisUser = 4242;
 constexpr std::uint32_t kAnotherUser = 1234;
 using Owner = std::optional<std::uint32_t>;
+using Looks = std::vector<Owner>;
 
 // The owner each look at a peer names, the first at the accept; the last one holds from then on.
 struct OwnerScript {
@@ -56,9 +58,13 @@ void PeerOwner::OwnersOfPeers(std::span<const StreamSocket* const> peers, std::s
 
 std::uint32_t PeerOwner::ThisUser() { return kThisUser; }
 
+// As where the system names an owner only a while after the socket has sent.
+const std::chrono::milliseconds PeerOwner::kNamesLateBy{1000};
+
 }  // namespace qm
 
 Q_DECLARE_METATYPE(qm::Owner)
+Q_DECLARE_METATYPE(qm::Looks)
 
 namespace qm::test {
 
@@ -85,8 +91,7 @@ class TestOwnerAskedAgain : public QObject {
   void init() { Script() = {}; }
 
   void ownerDecidesOnceTheRequestIsWhole_data() {
-    QTest::addColumn<Owner>("atAccept");
-    QTest::addColumn<Owner>("whenWhole");
+    QTest::addColumn<Looks>("answers");  // at the accept, then once the request is whole ...
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<int>("looks");
     QTest::addColumn<QString>("refusal");  // empty: served
@@ -96,30 +101,40 @@ class TestOwnerAskedAgain : public QObject {
     const QString unknown = QString::fromStdString(Refusal("hat keinen bekannten Benutzer"));
     const QString another =
         QString::fromStdString(Refusal("gehört dem Benutzer mit der UID " + std::to_string(kAnotherUser)));
-    QTest::newRow("this user, known once it has sent")
-        << Owner() << Owner(kThisUser) << nop << 2 << QString();
-    QTest::newRow("root, known once it has sent") << Owner() << Owner(0) << nop << 2 << QString();
-    QTest::newRow("still unknown") << Owner() << Owner() << dialog << 2 << unknown;
+    const int untilTheLookTimeEnds = 0;
+    QTest::newRow("this user, known once it has sent") << Looks{{}, kThisUser} << nop << 2 << QString();
+    QTest::newRow("root, known once it has sent") << Looks{{}, 0} << nop << 2 << QString();
+    QTest::newRow("this user, known a moment after it has sent")
+        << Looks{{}, {}, {}, kThisUser} << nop << 4 << QString();
+    QTest::newRow("still unknown") << Looks{Owner()} << dialog << untilTheLookTimeEnds << unknown;
     QTest::newRow("another user, known once it has sent")
-        << Owner() << Owner(kAnotherUser) << dialog << 2 << another;
-    QTest::newRow("another user at the accept")
-        << Owner(kAnotherUser) << Owner(kThisUser) << dialog << 1 << another;
-    QTest::newRow("this user at the accept") << Owner(kThisUser) << Owner() << nop << 1 << QString();
+        << Looks{{}, kAnotherUser} << dialog << 2 << another;
+    QTest::newRow("another user at the accept") << Looks{kAnotherUser, kThisUser} << dialog << 1 << another;
+    QTest::newRow("this user at the accept") << Looks{kThisUser, {}} << nop << 1 << QString();
   }
   void ownerDecidesOnceTheRequestIsWhole() {
-    QFETCH(Owner, atAccept);
-    QFETCH(Owner, whenWhole);
+    QFETCH(Looks, answers);
     QFETCH(QByteArray, body);
     QFETCH(int, looks);
     QFETCH(QString, refusal);
-    Script().looks = {atAccept, whenWhole};
+    Script().looks = answers;
     DispatcherFixture bench{std::chrono::milliseconds(kLimitMs)};
     QVERIFY(bench.listening);
     CallOptions options;
     options.framing = Framing::BodyInPieces;
+    QElapsedTimer clock;
+    clock.start();
     PrintServerCall call(bench.port, body.toStdString(), options);
     QTRY_VERIFY_WITH_TIMEOUT(call.Done(), kLimitMs);
-    QCOMPARE(LooksAtTheOnePeer(), std::size_t(looks));
+    if (looks == 0) {
+      // Looked for again and again, a pause apart, for the whole look time.
+      QVERIFY(clock.elapsed() >= PeerOwner::kNamesLateBy.count());
+      QVERIFY(LooksAtTheOnePeer() >= 3);
+      QVERIFY(LooksAtTheOnePeer() <=
+              static_cast<std::size_t>(2 + PeerOwner::kNamesLateBy / TcpListener::kOwnerLookPause));
+    } else {
+      QCOMPARE(LooksAtTheOnePeer(), std::size_t(looks));
+    }
     QVERIFY(bench.dialogs.shown.empty());
     QVERIFY(bench.host.events.empty());
     QCOMPARE(bench.CountStartingWith("Accept, Adresse: 127.0.0.1"), 1);
