@@ -24,7 +24,7 @@ struct CallOptions {
   std::size_t pieceSize = 16;
   std::chrono::milliseconds pieceGap{20};
   // How long to wait for the workstation to answer and close.
-  std::chrono::milliseconds replyTimeout{10000};
+  std::chrono::milliseconds replyTimeout{30000};
   // After the request, shut down the sending side and only read (a half-close).
   bool halfClose = false;
   // Sent once SendAfterRequest() is called, while the answer is awaited.

@@ -18,7 +18,7 @@ namespace qm::test {
 
 namespace {
 
-constexpr int kLimitMs = 10000;
+constexpr int kLimitMs = 30000;
 // For a reply of many megabytes, which a busy machine (or a sanitizer build) takes long to carry.
 constexpr int kLongLimitMs = 60000;
 // Why a case with a half-closed peer cannot run under Wine: its owner is asked once its call

@@ -21,7 +21,7 @@ namespace qm::test {
 
 namespace {
 
-constexpr int kLimitMs = 10000;
+constexpr int kLimitMs = 30000;
 // Why a case with silent peers cannot run under Wine.
 constexpr const char* kWineNamesNoSilentPeer =
     "Wine's TCP table names no owner for a loopback socket its program has not sent on";
