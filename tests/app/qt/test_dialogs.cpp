@@ -306,7 +306,11 @@ class TestDialogs : public QObject {
       bench.dialogs.Script(ScriptedDialogs::Answering(UserDialogs::Answer::Cancel));
     }
     PrintServerCall first(bench.port, ShowDialogBody(kText, true));
-    QTRY_VERIFY_WITH_TIMEOUT(first.Done() && bench.dispatcher->WaitingCalls() == 0, kLimitMs);
+    // The last waiting call is no longer waiting once its dialog shows: its answer comes after.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        first.Done() && std::ranges::all_of(waiting, [](const auto& call) { return call->Done(); }),
+        kLimitMs);
+    QCOMPARE(bench.dispatcher->WaitingCalls(), std::size_t{0});
     QCOMPARE(first.Result().bytes, kOkReply);
     for (const auto& call : waiting) QCOMPARE(call->Result().bytes, kCancelReply);
     QVERIFY(beyond->Result().closedByPeer);
