@@ -21,8 +21,3 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/wine-test.in ${CMAKE_BINARY_DIR}/wine-t
                FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-test)
 set(QM_WINE_FIXTURE wine_prefix)
-# Test programs with cases that still fail under Wine 8 on a busy machine (calls at the
-# connection limit, a nop in pieces, unanswered now and then; on a quiet one they pass):
-# tools/build-windows runs them and shows their result, but they do not decide it until they
-# pass.
-set(QM_WINE_OPEN test_listener test_dialogs)
