@@ -332,7 +332,8 @@ class WaylandSession(unittest.TestCase):
             with self.subTest(attempt=attempt):
                 program = self.on_wayland_alone()
                 self.compositor.kill()
-                self.assertEqual(program.wait_exit(), 1, program.output())
+                # Qt ends the process with a failure status of its own: 1 or 255, by its version.
+                self.assertIn(program.wait_exit(), (1, 255), program.output())
                 lines = program.log_lines()
                 self.assertTrue(lines and lines[-1].endswith(" " + DISPLAY_LOST), f"log: {lines!r}")
 
