@@ -1,13 +1,16 @@
 """The accessibility bus of a private session, read the way a screen reader reads it.
 
 AccessibilityBus starts a session bus and the accessibility bus launcher for one display,
-records every message on the accessibility bus on request, and gives the environment in
-which the program serves that bus. The Atspi client of this process reads the program's tree and its
-events there. Needs at-spi2-core, dbus-daemon, dbus-bin and python3-gi with Atspi.
+records every message on the accessibility bus and holds its registry on request, and gives
+the environment in which the program serves that bus. The Atspi client of this process reads
+the program's tree and its events there. Needs at-spi2-core, dbus-daemon, dbus-bin and
+python3-gi with Atspi.
 """
 
+import contextlib
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -15,6 +18,7 @@ import tempfile
 from harness import LIMIT, SKIP, stop, wait_for
 
 LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+REGISTRY = "org.a11y.atspi.Registry"
 
 
 def exit_unless_tools():
@@ -50,6 +54,13 @@ class AccessibilityBus:
         test.addCleanup(stop, launcher)
         self.address = wait_for("the accessibility bus", self._accessibility_address)
         self._folder = folder
+        # Open from the start: when a client leaves the bus, the registry tells the programs and
+        # each asks it again, waiting for the answer. One leaving as the registry is held would
+        # stall them until their call timed out.
+        from gi.repository import Gio
+        flags = Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION
+        self._connection = Gio.DBusConnection.new_for_address_sync(self.address, flags, None, None)
+        test.addCleanup(self._connection.close_sync, None)
 
     def _session_call(self, *call):
         done = subprocess.run(["dbus-send", "--session", "--print-reply=literal", *call], env=self.env,
@@ -66,6 +77,21 @@ class AccessibilityBus:
     def program_env(self):
         """The environment of a program on the display that serves this bus."""
         return dict(self.env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+
+    @contextlib.contextmanager
+    def registry_held(self):
+        """The registry stopped for the while, as one too busy to answer: what a program asks it
+        goes unanswered until the program gives up waiting."""
+        from gi.repository import Gio, GLib
+        pid, = self._connection.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                          "GetConnectionUnixProcessID", GLib.Variant("(s)", (REGISTRY,)),
+                                          GLib.VariantType("(u)"), Gio.DBusCallFlags.NONE, int(LIMIT * 1000),
+                                          None).unpack()
+        os.kill(pid, signal.SIGSTOP)
+        try:
+            yield
+        finally:
+            os.kill(pid, signal.SIGCONT)
 
     def record(self, test):
         """Starts recording every message on the bus; the recording's traffic() ends it."""

@@ -61,10 +61,12 @@ class ScreenReader(unittest.TestCase):
         program = self.start()
         recording = self.bus.record(self)
         pending, form, user, password = self.ask(program, "")
-        self.display.press(form, "Tab")
-        # Faster than a typist: each key comes before the bus has answered for the one before.
-        self.display.keys(form, "a", "b", "c", "BackSpace", "d")
-        self.reader.wait_for_characters(password, 3)
+        # Faster than a typist, to a registry too busy to answer: each key comes before the bus has
+        # answered for the one before. Qt's bridge holds a key until then (a tenth of a second at
+        # most), so the letters right behind the Tab come while the user's edit has the focus.
+        with self.bus.registry_held():
+            self.display.keys(form, "Tab", "a", "b", "c", "BackSpace", "d")
+            self.reader.wait_for_characters(password, 3)
         # The dead acute and AltGr+Q: "é" and "@".
         self.display.press(form, "dead_acute", "e", "ISO_Level3_Shift+q")
         self.reader.wait_for_characters(password, len(TYPED_FAST))
