@@ -14,6 +14,7 @@
 #include "tests/soak/loopback_peer.h"
 #include "tests/soak/mixed_peers.h"
 #include "tests/soak/program_under_test.h"
+#include "tests/support/log_lines.h"
 
 namespace qm::soak {
 namespace {
@@ -28,10 +29,7 @@ constexpr std::string_view kRefusal =
 
 // A peer that sends and closes at once may be gone before its accept: nobody owns its socket
 // then, and it is refused for that. Only the kinds that close at once can be.
-std::string OwnerUnknown() {
-  return "Die Verbindung von 127.0.0.1 hat keinen bekannten Benutzer, nicht diesem Benutzer (UID " +
-         std::to_string(::geteuid()) + "). Die Verbindung wird deshalb beendet.";
-}
+std::string OwnerUnknown() { return test::OwnerRefusal(test::kNoKnownOwner, ::geteuid()); }
 
 // QM_SOAK_CONNECTIONS scales the run (the sanitizer build runs fewer); QM_SOAK_RSS_GROWTH_KIB
 // bounds the memory growth, 0 leaves it unchecked (a sanitizer's quarantine grows on purpose).

@@ -10,6 +10,7 @@
 
 #include "rpc/qt/peer_owner.h"
 #include "rpc/qt/tcp_listener.h"
+#include "tests/support/log_lines.h"
 #include "tests/support/print_server_client.h"
 #include "tests/support/qt/dispatcher_fixture.h"
 #include "tests/support/under_wine.h"
@@ -150,12 +151,8 @@ class TestListener : public QObject {
       QVERIFY(!call->Result().Answered());
     }
     // The peer that has gone may be asked for once more, in an event-loop round after the others.
-    QTRY_VERIFY_WITH_TIMEOUT(
-        !gone ||
-            bench.Has(
-                "Die Verbindung von 127.0.0.1 hat keinen bekannten Benutzer, nicht diesem Benutzer (UID " +
-                std::to_string(PeerOwner::ThisUser()) + "). Die Verbindung wird deshalb beendet."),
-        kLimitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!gone || bench.Has(OwnerRefusal(kNoKnownOwner, PeerOwner::ThisUser())),
+                             kLimitMs);
     QCOMPARE(bench.CountStartingWith("Befehl erkannt: nop"), 4);
     QCOMPARE(bench.CountStartingWith("TCP-Fehler ("), 0);
 
@@ -240,7 +237,7 @@ class TestListener : public QObject {
     // Under Wine the table may not name the owner yet at the accept, and a request that never
     // becomes whole gives no second look: the peer then ends as one without a known owner.
     QVERIFY(bench.Has("TCP disconnect") ||
-            (UnderWine() && bench.AnyContains("hat keinen bekannten Benutzer")));
+            (UnderWine() && bench.Has(OwnerRefusal(kNoKnownOwner, PeerOwner::ThisUser()))));
   }
 
   void aWaitingConnectionMakesRoomBeyondTheLimit() {

@@ -17,6 +17,7 @@
 #include "rpc/qt/peer_owner.h"
 #include "rpc/qt/stream_socket.h"
 #include "rpc/qt/tcp_listener.h"
+#include "tests/support/log_lines.h"
 #include "tests/support/print_server_client.h"
 #include "tests/support/qt/dispatcher_fixture.h"
 #include "tests/support/xmlrpc_bodies.h"
@@ -77,10 +78,7 @@ std::size_t LooksAtTheOnePeer() {
   return asked.size() == 1 ? asked.begin()->second : 0;
 }
 
-std::string Refusal(const std::string& who) {
-  return "Die Verbindung von 127.0.0.1 " + who + ", nicht diesem Benutzer (UID " + std::to_string(kThisUser) +
-         "). Die Verbindung wird deshalb beendet.";
-}
+std::string Refusal(std::string_view who) { return OwnerRefusal(who, kThisUser); }
 
 }  // namespace
 
@@ -98,7 +96,7 @@ class TestOwnerAskedAgain : public QObject {
     const QByteArray nop = QByteArray::fromStdString(NopBody());
     const QByteArray dialog =
         QByteArray::fromStdString(ShowDialogBody("Sie verfügen über 3,00 Guthabeneinheiten.", true));
-    const QString unknown = QString::fromStdString(Refusal("hat keinen bekannten Benutzer"));
+    const QString unknown = QString::fromStdString(Refusal(kNoKnownOwner));
     const QString another =
         QString::fromStdString(Refusal("gehört dem Benutzer mit der UID " + std::to_string(kAnotherUser)));
     const int untilTheLookTimeEnds = 0;
@@ -211,8 +209,7 @@ class TestOwnerAskedAgain : public QObject {
     QVERIFY(!call.Result().Answered());
     QVERIFY(clock.elapsed() >= kIdle.count() - 20);
     QCOMPARE(LooksAtTheOnePeer(), std::size_t{1});
-    QCOMPARE(bench.lines, (std::vector<std::string>{"Accept, Adresse: 127.0.0.1",
-                                                    Refusal("hat keinen bekannten Benutzer")}));
+    QCOMPARE(bench.lines, (std::vector<std::string>{"Accept, Adresse: 127.0.0.1", Refusal(kNoKnownOwner)}));
   }
 };
 
