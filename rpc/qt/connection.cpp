@@ -172,6 +172,7 @@ void Connection::TakeUnvouched(std::string_view block) {
   // Bounded as any request: the framing refuses it beyond its caps, and it is whole then.
   unvouched_->bytes.append(block);
   if (FrameRequest(unvouched_->bytes, unvouched_->frame, tolerant_) == FrameStatus::kIncomplete) return;
+  unvouched_->whole = true;
   unvouched_->wholeSince = Clock::now();
   Unwatch(readable_);
   owner_.OnRequestWhole(*this);

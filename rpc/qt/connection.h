@@ -84,7 +84,7 @@ class Connection : public QObject {
   [[nodiscard]] bool IsOpen() const { return !closing_ && !gone_; }
   [[nodiscard]] bool IsGone() const { return gone_; }
   // Its request is whole and its owner is to be asked again (see Admit, Refuse).
-  [[nodiscard]] bool AwaitsOwner() const { return unvouched_ && unvouched_->wholeSince && !gone_; }
+  [[nodiscard]] bool AwaitsOwner() const { return unvouched_ && unvouched_->whole && !gone_; }
   // Still waiting for a complete request: may make room for a newer connection.
   [[nodiscard]] bool AwaitsRequest() const { return !held_ && !closing_ && !gone_; }
   // The header of its request is complete; only the body is still to come.
@@ -118,7 +118,7 @@ class Connection : public QObject {
   // Its owner, asked again, is still unknown or another user: it ends (see Refused).
   void Refuse();
   // When its request became whole (and its owner was first asked again).
-  [[nodiscard]] Clock::time_point WholeSince() const { return *unvouched_->wholeSince; }
+  [[nodiscard]] Clock::time_point WholeSince() const { return unvouched_->wholeSince; }
   // The call is decoded and being served: its dialog may take as long as the user needs.
   // Later bytes from the peer are dropped, and its end of stream is no disconnect but is
   // reported (OnPeerEnded): a peer that has shut down its sending side still reads the reply.
@@ -132,7 +132,8 @@ class Connection : public QObject {
   struct UnvouchedRequest {
     std::string bytes;
     RequestFrame frame;
-    std::optional<Clock::time_point> wholeSince;  // and the owner is being asked since then
+    bool whole = false;  // and the owner is being asked
+    Clock::time_point wholeSince;
   };
 
   void OnReadable();
